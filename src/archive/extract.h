@@ -1,0 +1,67 @@
+#pragma once
+
+#include "ui/message_box.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vellumark::archive {
+
+// The first ten bytes of the local header of a book's first entry: "PK" 3 4, version 20,
+// flags 0x0002, method 8. Assembled at run time so that no built program holds a copy of it
+// ahead of the book appended to it.
+std::string ArchiveSignature();
+
+// Byte-pattern search over a file in 255-byte windows: exact first, then without regard to
+// ASCII case for the rest of the call. Result: 0-based offset of the n-th counted occurrence,
+// or -1 (none, empty pattern, pattern of 255 bytes or more, file not readable).
+std::int64_t FindPatternInFile(const std::string& path, std::string_view pattern, std::int32_t n);
+
+// The running program's own executable (/proc/self/exe resolved).
+std::string ProgramOwnPath();
+
+// What one extraction run works on. The viewer keeps one for the whole process; tests and the
+// book tool make their own.
+struct ExtractionState {
+    // The file that carries the archive; empty means the running program itself.
+    std::string SourceExe;
+    // The folder entries are written into; ends with '/'.
+    std::string ExtractRoot;
+    // One full path per extracted entry, in archive order ('/' separated; folder entries end in '/').
+    std::vector<std::string> ExtractedFileList;
+};
+
+struct ExtractOptions {
+    // Search SourceExe for the signature even when it is not the running program (the book
+    // tool inspects books it is not part of). Otherwise another file is read as a plain ZIP.
+    bool searchSignatureInOtherFile = false;
+    // Compare every entry's CRC-32 with its header; mismatches are reported in the result.
+    bool verifyCrc = false;
+    // Called now and then with the archive bytes handled so far and the archive's size.
+    std::function<void(std::uint64_t done, std::uint64_t total)> progress;
+};
+
+struct ExtractResult {
+    // Offset of the archive in SourceExe, or -1 when none was found (nothing extracted).
+    std::int64_t archiveStart = -1;
+    // With verifyCrc: names (as stored) of entries whose data or CRC-32 did not check out.
+    std::vector<std::string> damagedEntries;
+};
+
+// Finds the archive in state.SourceExe and writes every entry under extractRoot (which must
+// exist; it becomes state.ExtractRoot), filling state.ExtractedFileList. Nothing is ever written
+// outside extractRoot. Problems the reader must see go to `boxes`.
+ExtractResult ExtractAttachedArchive(ExtractionState& state, const std::string& extractRoot,
+                                     ui::MessageBoxService& boxes, const ExtractOptions& options = {});
+
+// Offset of the archive in state.SourceExe, or -1.
+std::int64_t LocateAttachedArchive(const ExtractionState& state, bool searchSignatureInOtherFile = false);
+
+// Removes every file in state.ExtractedFileList and the folders made for them, up to and
+// excluding state.ExtractRoot.
+void DeleteExtractedFiles(ExtractionState& state);
+
+} // namespace vellumark::archive

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vellumark::support {
+
+// The characters after the last '/', '\' or ':' of path (all of it when there is none), at most
+// 255 characters.
+std::string FileNamePart(std::string_view path);
+
+// Folds the ASCII letters only; every other byte stays as it is.
+std::string AsciiLower(std::string_view text);
+std::string AsciiUpper(std::string_view text);
+
+std::string TrimSpaces(std::string_view text);
+std::string LeftText(std::string_view text, int n);
+std::string RightText(std::string_view text, int n);
+
+} // namespace vellumark::support

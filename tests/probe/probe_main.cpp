@@ -1,0 +1,2 @@
+// Placeholder until the extraction code lands.
+int main() { return 0; }

@@ -1,0 +1,2 @@
+// Placeholder until the book tool lands.
+int main() { return 0; }

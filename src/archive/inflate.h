@@ -28,9 +28,9 @@ enum class InflateResult {
 };
 
 // Decodes one entry's deflate stream (RFC 1951). Takes at most compressedSize bytes from `in`.
-// Decoded bytes reach `out` in pieces of 32768 bytes as they complete, and the rest when the
-// final block ends; when a decoding error ends the entry, `out` holds exactly the whole 32768-byte
-// pieces completed before it and nothing after.
+// Decoded bytes reach `out` in whole 32768-byte pieces (one Write may carry several), and the rest
+// when the final block ends; when a decoding error ends the entry, `out` has received exactly the
+// whole 32768-byte pieces decoded before the error and nothing after.
 InflateResult InflateEntry(CompressedInput& in, std::uint32_t compressedSize, DecodedOutput& out);
 
 } // namespace vellumark::archive

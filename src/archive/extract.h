@@ -57,6 +57,22 @@ struct ExtractResult {
 ExtractResult ExtractAttachedArchive(ExtractionState& state, const std::string& extractRoot,
                                      ui::MessageBoxService& boxes, const ExtractOptions& options = {});
 
+// One local header as the extraction walk meets it.
+struct ArchiveEntryInfo {
+    std::string name;              // as stored (cut at a zero byte)
+    std::uint16_t flags = 0;
+    std::uint16_t method = 0;
+    std::uint32_t crc32 = 0;
+    std::uint32_t compressedSize = 0;
+    std::uint32_t uncompressedSize = 0;
+    std::int64_t headerOffset = 0; // in SourceExe
+    bool extracted = true;         // false for names the extraction refuses (they are not written)
+};
+
+// The entries the extraction would meet, walked by the same code, without writing anything.
+std::vector<ArchiveEntryInfo> ListAttachedArchive(const ExtractionState& state,
+                                                  bool searchSignatureInOtherFile = false);
+
 // Offset of the archive in state.SourceExe, or -1.
 std::int64_t LocateAttachedArchive(const ExtractionState& state, bool searchSignatureInOtherFile = false);
 

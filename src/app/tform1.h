@@ -1,0 +1,106 @@
+#pragma once
+
+#include "app/viewer_state.h"
+#include "browser_control/browser_control.h"
+#include "ui/dialogs.h"
+#include "ui/input_box.h"
+#include "ui/main_window_view.h"
+#include "ui/message_box.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vellumark::app {
+
+// What the main window's logic talks to. The wx layer passes its real windows; tests pass fakes.
+struct TForm1Services {
+    ui::MainWindowView& window;
+    browser_control::BrowserControl& browser;
+    ui::MessageBoxService& boxes;
+    ui::InputBoxService& inputs;
+    ui::DialogService& dialogs;
+    ui::SearchDialogService& search;
+};
+
+// The main window's logic: start-up and shutdown, the configuration it applies, the viewer
+// password, the commands of the toolbar and the page area's context menu, and the navigation
+// handlers that show protected pages. The wx layer forwards each event to the handler of the
+// same name. An exception leaving a handler is shown by the wx layer in an error box and the
+// viewer goes on.
+class TForm1 {
+public:
+    TForm1(ViewerState& state, const TForm1Services& services);
+    ~TForm1();
+    TForm1(const TForm1&) = delete;
+    TForm1& operator=(const TForm1&) = delete;
+
+    // Runs once before the main loop, whether or not this viewer is the first. Extracts the
+    // book, applies its configuration, asks for the viewer password and shows the first page.
+    // An error from a step (an unreadable button picture, a logo that cannot be written) leaves
+    // by exception after the steps before it took effect; the main loop starts all the same.
+    void FormCreate();
+    // Runs once after the main loop has ended: removes everything start-up wrote (extracted
+    // files, page backup, logo picture). A viewer that handed its file over deletes nothing.
+    void FormDestroy();
+
+    // Records `name` as CurrentFile and shows it when a file exists under it (relative names
+    // against the current directory). Folders and missing files are ignored silently.
+    void ShowDocument(const std::string& name);
+
+    // Toolbar buttons.
+    void ExplorerButton1Click(); // Back
+    void ExplorerButton2Click(); // Forward
+    void ExplorerButton3Click(); // Open
+    void ExplorerButton4Click(); // Home
+    void ExplorerButton5Click(); // Search
+    void ExplorerButton7Click(); // Exit
+
+    // Context-menu items of the page area (same effects as the buttons).
+    void Back1Click();
+    void Forward1Click();
+    void Open1Click();
+    void Home1Click();
+    void Search1Click();
+    void Print1Click();
+    void SelectAll1Click();
+    void CopytoClipboard1Click();
+    void StopSound1Click();
+    void About1Click();
+    void About2Click();
+    void Exit1Click();
+
+    // The shared commands behind the buttons and menu items.
+    void SpeedButton1Click(); // Back
+    void SpeedButton2Click(); // Forward
+    void SpeedButton3Click(); // Exit
+    void SpeedButton4Click(); // Print
+    void SpeedButton5Click(); // Search
+    void SpeedButton6Click(); // Home
+
+    // Browser events, addresses as local paths. Before-navigate comes for every navigation
+    // (frames too) before the file is read; navigate-complete once the main document and its
+    // frames are loaded; navigate-error when loading stopped with an error.
+    void WebBrowser_V11BeforeNavigate(const std::string& url);
+    void WebBrowser_V11NavigateComplete(const std::string& url);
+    void WebBrowser_V11NavigateError(const std::string& url);
+
+    // Files dropped on the window, in the order the drop lists them: each is shown in turn; the
+    // first name under which no file exists becomes CurrentFile and ends the walk.
+    void mdDropFiles1FilesDroped(const std::vector<std::string>& droppedFiles);
+
+    // A file handed over by a viewer started after this one: it becomes Home's target and is
+    // shown (when it exists).
+    void OpenHandedOverFile(const std::string& name);
+
+    // The open dialog's filter.
+    static constexpr const char* OpenDialogFilter =
+        "HTML,HTM,TXT Files|*.html;*.htm;*.txt|Text Files|*.txt|Image Files|*.gif;*.jpg;*.jpeg;*.bmp|All "
+        "Files|*.*";
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace vellumark::app

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "archive/extract.h"
+
+#include <string>
+#include <vector>
+
+namespace vellumark::app {
+
+// The viewer's process-wide values. Program entry makes one and hands it to TForm1; tests make
+// their own. Folder values end with '/'.
+struct ViewerState {
+    // The current directory when FormCreate begins; made current again at shutdown.
+    std::string StartupFolder;
+    // Folder of the book's first page (StartupFolder when the book names none); the current
+    // directory from start-up on.
+    std::string BookFolder;
+    // The file most recently handed on for display.
+    std::string CurrentFile;
+    // Home's target: the first file shown, or a file handed over by a second viewer.
+    std::string StartPage;
+    // Set by program entry, before FormCreate, when another viewer already runs.
+    bool SecondInstance = false;
+    // [Security] Printing and Select of the book's configuration.
+    bool PrintingAllowed = true;
+    bool SelectionAllowed = true;
+
+    // This process's private folder (made by support::MakePrivateTempFolder): the book is
+    // extracted into it and every file the viewer writes goes there. Removed at shutdown.
+    std::string TempFolder;
+    // The archive to extract (SourceExe empty: the running program), and what was extracted.
+    archive::ExtractionState Extraction;
+
+    // Command-line arguments after the program's name, exactly as received.
+    std::vector<std::string> Arguments;
+
+    // The name the open dialog offers again the next time it is shown.
+    std::string OpenDialogName;
+};
+
+} // namespace vellumark::app

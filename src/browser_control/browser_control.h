@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+
+namespace vellumark::browser_control {
+
+// The embedded page view as the viewer's logic sees it. The wx layer implements it on a web view;
+// unit tests use a recording fake.
+//
+// Any operation that the underlying view refuses throws (std::runtime_error with a readable
+// text); the wx boundary shows it in an error box and the viewer goes on.
+//
+// Events travel the other way: the wx layer calls TForm1::WebBrowser_V11BeforeNavigate for every
+// navigation it is told of (the main document and every frame alike, Back/Forward included),
+// TForm1::WebBrowser_V11NavigateComplete once the main document and its frames are loaded, and
+// TForm1::WebBrowser_V11NavigateError when loading fails. Addresses reach those handlers as local
+// file paths; addresses of other schemes are passed as they came (they are never page files).
+class BrowserControl {
+public:
+    virtual ~BrowserControl() = default;
+
+    // Starts showing the file at `path`, exactly as the caller holds it: pages, text files and
+    // pictures alike. A relative path is resolved against the process's current directory at the
+    // moment of the call.
+    virtual void Navigate(const std::string& path) = 0;
+
+    // The view's own history. Called unguarded: an empty history is the view's matter.
+    virtual void GoBack() = 0;
+    virtual void GoForward() = 0;
+
+    // Prints the shown page through the print dialog; what the reader answers is the dialog's
+    // business.
+    virtual void Print() = 0;
+
+    // Selects all text of the shown page / copies the current selection to the clipboard.
+    virtual void SelectAll() = 0;
+    virtual void CopyToClipboard() = 0;
+
+    // Pauses every sound and video element of the shown page (and of its frames).
+    virtual void StopSound() = 0;
+
+    // When false, the reader can neither select nor copy the page's text, by mouse, keyboard or
+    // the view's own menus; the setting holds for every page shown afterwards.
+    virtual void SetTextSelectionEnabled(bool enabled) = 0;
+};
+
+} // namespace vellumark::browser_control

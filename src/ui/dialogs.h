@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace vellumark::ui {
+
+// The modal dialogs of the main window's commands, other than message boxes.
+class DialogService {
+public:
+    virtual ~DialogService() = default;
+
+    // The file-open dialog. `filter` is in the "Caption|*.a;*.b|Caption|*.c" form (first entry
+    // selected); `initialName` is offered as the chosen file (empty: none). Returns the chosen
+    // path, or nothing when the reader cancels or closes the dialog.
+    virtual std::optional<std::string> ShowOpenFileDialog(const std::string& filter,
+                                                          const std::string& initialName) = 0;
+
+    // The about box: an information box with one OK button. Lines of `text` are separated by
+    // "\r" (a carriage return stands for a line break).
+    virtual void ShowAboutBox(const std::string& text) = 0;
+};
+
+// The full-text search dialog, created once and kept hidden between showings so that its phrase
+// and position survive.
+class SearchDialogService {
+public:
+    virtual ~SearchDialogService() = default;
+
+    // Shows the dialog modally; returns when it closes.
+    virtual void ShowSearchDialog() = 0;
+};
+
+} // namespace vellumark::ui

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <string>
+
+namespace vellumark::ui {
+
+// The six toolbar buttons, by the command they run (the designed ExplorerButton1, 2, 3, 4, 5, 7).
+enum class ToolbarButton { Back, Forward, Open, Home, Search, Exit };
+
+// The items of the page area's context menu (PopupMenu1), in menu order. Separators stand after
+// Print, CopytoClipboard and StopSound.
+enum class MenuItem {
+    Back1,    // Ctrl+B
+    Forward1, // Ctrl+F
+    Open1,    // Ctrl+O
+    Home1,    // Ctrl+H
+    Search1,
+    Print1,
+    SelectAll1,       // Ctrl+A
+    CopytoClipboard1, // Ctrl+C
+    StopSound1,       // Ctrl+S
+    About1,
+    Exit1,
+};
+
+// Which of a toolbar button's two pictures: the one it shows while focused or hovered, or the
+// one it shows otherwise.
+enum class ButtonLook { Focused, Normal };
+
+// The main window as the logic sees it. Everything starts as designed: window 772 x 546 at
+// (188, 147) with a sizeable border, toolbar shown, every button shown with its default caption
+// and built-in pictures, every menu item enabled with its default caption, empty logo view.
+class MainWindowView {
+public:
+    virtual ~MainWindowView() = default;
+
+    // The whole toolbar (buttons and logo view). Hidden, the page area takes the whole window.
+    virtual void SetToolbarVisible(bool visible) = 0;
+    // A hidden button leaves its place empty; the others do not move.
+    virtual void SetButtonVisible(ToolbarButton button, bool visible) = 0;
+    virtual void SetButtonCaption(ToolbarButton button, const std::string& caption) = 0;
+    // Loads a BMP file as one of the button's pictures. Throws std::runtime_error (naming the
+    // file) when it is not a readable bitmap; the button then keeps its picture.
+    virtual void LoadButtonPicture(ToolbarButton button, ButtonLook look, const std::string& bmpPath) = 0;
+
+    virtual void SetMenuItemCaption(MenuItem item, const std::string& caption) = 0;
+    virtual void SetMenuItemEnabled(MenuItem item, bool enabled) = 0;
+
+    virtual void SetCaption(const std::string& caption) = 0;
+    // true: sizeable border with system menu, minimise and maximise boxes. false: fixed thin
+    // border with no system menu, no minimise, maximise or close box.
+    virtual void SetSizeableBorder(bool sizeable) = 0;
+
+    // Width of the primary display in pixels.
+    virtual int ScreenWidth() = 0;
+    virtual void Maximize() = 0;
+    // Places the window at a fixed position with the given outer size.
+    virtual void SetBounds(int left, int top, int width, int height) = 0;
+    // Gives the window the given outer size, centred on the screen when it is first shown.
+    virtual void SetSizeCentred(int width, int height) = 0;
+
+    // Shows one picture file (a GIF plays its animation) in the logo view at the right end of
+    // the toolbar. Throws std::runtime_error when no file exists at `path`.
+    virtual void ShowLogoPicture(const std::string& path) = 0;
+
+    // false: the main window is not shown when the main loop starts (a viewer that hands its
+    // file over to the running one).
+    virtual void SetShownAtStart(bool shown) = 0;
+
+    // Ends the main loop after the current handler returns; the handler goes on to its end.
+    virtual void RequestTermination() = 0;
+};
+
+} // namespace vellumark::ui

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "browser_control/browser_control.h"
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace vellumark::testing {
+
+// Records every call as one line ("Navigate x", "GoBack", ...). `failNext` makes the next call
+// throw, as a view that refuses an operation does.
+class FakeBrowserControl : public browser_control::BrowserControl {
+public:
+    void Navigate(const std::string& path) override {
+        Record("Navigate " + path);
+        navigated.push_back(path);
+    }
+    void GoBack() override { Record("GoBack"); }
+    void GoForward() override { Record("GoForward"); }
+    void Print() override { Record("Print"); }
+    void SelectAll() override { Record("SelectAll"); }
+    void CopyToClipboard() override { Record("CopyToClipboard"); }
+    void StopSound() override { Record("StopSound"); }
+    void SetTextSelectionEnabled(bool enabled) override {
+        Record(enabled ? "SelectionOn" : "SelectionOff");
+        selectionEnabled = enabled;
+    }
+
+    std::vector<std::string> calls;
+    std::vector<std::string> navigated;
+    bool selectionEnabled = true;
+    bool failNext = false;
+
+private:
+    void Record(const std::string& call) {
+        if (failNext) {
+            failNext = false;
+            throw std::runtime_error("browser refused: " + call);
+        }
+        calls.push_back(call);
+    }
+};
+
+} // namespace vellumark::testing

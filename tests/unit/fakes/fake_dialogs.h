@@ -1,0 +1,40 @@
+#pragma once
+
+#include "ui/dialogs.h"
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vellumark::testing {
+
+// Answers the open dialog from a script (cancel when the script is empty) and records what was
+// offered and shown.
+class FakeDialogs : public ui::DialogService {
+public:
+    std::optional<std::string> ShowOpenFileDialog(const std::string& filter,
+                                                  const std::string& initialName) override {
+        openFilters.push_back(filter);
+        openInitialNames.push_back(initialName);
+        if (openAnswers.empty())
+            return std::nullopt;
+        auto answer = openAnswers.front();
+        openAnswers.pop_front();
+        return answer;
+    }
+    void ShowAboutBox(const std::string& text) override { aboutTexts.push_back(text); }
+
+    std::deque<std::optional<std::string>> openAnswers;
+    std::vector<std::string> openFilters;
+    std::vector<std::string> openInitialNames;
+    std::vector<std::string> aboutTexts;
+};
+
+class FakeSearchDialog : public ui::SearchDialogService {
+public:
+    void ShowSearchDialog() override { ++shown; }
+    int shown = 0;
+};
+
+} // namespace vellumark::testing

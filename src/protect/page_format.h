@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vellumark::protect {
+
+// The first line of an encrypted page, matched exactly (case and spaces count).
+inline constexpr std::string_view EncryptedPageMarker = "THIS FILE IS {~ENCRYPTED~}";
+
+// The stored bytes of a page in the encrypted format: the marker line, then every line of the plain
+// page scrambled on its own (the key restarts per line), each line ending CR LF. The plain page is
+// split by the page line rules (see support/text_lines.h), so what the viewer decrypts is exactly
+// the page as a browser would show it after a plain-page rewrite.
+std::string EncryptPageBytes(std::string_view plainPageBytes);
+
+// True when an address names a page the hooks handle: its ASCII-lower-cased form holds ".htm" or
+// ".txt" anywhere (".html", ".HTM" and "page.htm#part" all count).
+bool IsPageAddress(std::string_view address);
+
+} // namespace vellumark::protect

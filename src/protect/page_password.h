@@ -1,0 +1,48 @@
+#pragma once
+
+#include "ui/input_box.h"
+#include "ui/message_box.h"
+
+#include <string>
+
+namespace vellumark::protect {
+
+// The file name of the remembered page passwords.
+inline constexpr std::string_view PagePasswordStoreName = "zorvatel.pwf";
+
+// $XDG_CONFIG_HOME/vellumark (a relative or empty value is ignored, as the XDG rules say), else
+// ~/.config/vellumark. The folder is made (0700) only when a password is first saved.
+std::string DefaultPagePasswordFolder();
+
+// `folder`/zorvatel.pwf.
+std::string PagePasswordStorePath(const std::string& folder);
+
+// Asks for page passwords and remembers them on request. The store is INI text with one section
+// per page name and a key "PW" whose value is a salted slow hash of the password (never the
+// password itself); the folder is 0700 and the file 0600.
+class PagePasswordChecker {
+public:
+    PagePasswordChecker(ui::MessageBoxService& boxes, ui::InputBoxService& inputs, std::string storePath);
+
+    // True when the page may be shown: its password is remembered, or the reader typed it (and is
+    // then offered to remember it). A page with no remembered entry is always asked for. Store
+    // files that cannot be read or written raise support::IoError.
+    bool CheckPagePassword(const std::string& pagePassword, const std::string& pageName);
+
+    const std::string& StorePath() const { return storePath_; }
+
+private:
+    bool IsRemembered(const std::string& pagePassword, const std::string& pageName) const;
+    void Remember(const std::string& pagePassword, const std::string& pageName) const;
+
+    ui::MessageBoxService& boxes_;
+    ui::InputBoxService& inputs_;
+    std::string storePath_;
+};
+
+// A salted slow hash of a password in libsodium's self-describing string form, and its check.
+// Verifying takes well under 0.2 s (interactive limits).
+std::string HashPagePassword(const std::string& password);
+bool VerifyPagePassword(const std::string& storedHash, const std::string& password);
+
+} // namespace vellumark::protect

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace vellumark::browser_control {
+
+// The web view speaks in URIs while the viewer's logic speaks in local paths. These two turn one
+// into the other for file: addresses only; the bytes of a path are kept as they are (no character
+// set conversion), so a page whose name is not UTF-8 still round-trips.
+
+// "file://" followed by the absolute path with every byte outside the unreserved set and '/'
+// percent-encoded. `absolutePath` must begin with '/'.
+std::string FileUriFromPath(const std::string& absolutePath);
+
+// The local path of a file: URI ("file:///a/b", "file://localhost/a/b", "file:/a/b"), percent
+// escapes decoded and any query or fragment dropped. Nothing for other schemes, for a file: URI
+// naming another host, and for one whose decoded path would hold a zero byte.
+std::optional<std::string> PathFromFileUri(const std::string& uri);
+
+} // namespace vellumark::browser_control

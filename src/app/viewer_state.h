@@ -31,6 +31,10 @@ struct ViewerState {
     // The archive to extract (SourceExe empty: the running program), and what was extracted.
     archive::ExtractionState Extraction;
 
+    // The folder of the remembered page passwords (protect::DefaultPagePasswordFolder() in the
+    // viewer; tests use their own).
+    std::string PagePasswordFolder;
+
     // Command-line arguments after the program's name, exactly as received.
     std::vector<std::string> Arguments;
 

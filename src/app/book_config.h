@@ -1,0 +1,60 @@
+#pragma once
+
+#include "app/builtin_assets.h"
+#include "support/profile_reader.h"
+#include "ui/main_window_view.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace vellumark::app {
+
+// The book's configuration file, at the root of the extraction folder.
+inline constexpr const char* BookConfigFileName = "KESTRA.CFG";
+inline constexpr std::size_t MaxCaptionLength = 255;
+
+// Everything the viewer takes from "KESTRA.CFG", each value already cut and defaulted as the
+// viewer uses it. Reading has no effects of its own; FormCreate applies the values in its order.
+struct BookConfig {
+    // Indexed by ui::ToolbarButton.
+    struct ButtonSettings {
+        bool visible = true;
+        std::string caption;
+        // Paths at the root of the extraction folder (cut to 255 characters); not checked here.
+        std::string focusedPicture;
+        std::string normalPicture;
+    };
+
+    bool printingAllowed = true;
+    bool toolbarVisible = true;
+    std::array<ButtonSettings, 6> buttons;
+    // Indexed by ui::MenuItem.
+    std::array<std::string, 11> menuCaptions;
+    // The stored (scrambled) viewer password.
+    std::string storedPassword;
+    bool selectionAllowed = true;
+    // The file-name part of [Logo] Gif.
+    std::string logoName = DefaultLogoFileName;
+    std::int32_t width = 2;
+    std::int32_t height = 2;
+    bool sizeable = true;
+    std::string caption = "Folioscope";
+    std::string firstPage = "index.html";
+};
+
+// Reads every key, with its default when the file, section or key is missing. `tempFolder` ends
+// with '/' and is where button pictures are looked for, whatever folder the book names.
+BookConfig ReadBookConfig(const support::ProfileReader& profile, const std::string& tempFolder);
+
+// The toolbar and menu part of the configuration: printing is applied by the caller; this shows
+// or hides the toolbar and each button, sets the button and menu captions, and disables the menu
+// item of every button hidden by its own key.
+void ApplyToolbarAndMenu(const BookConfig& config, ui::MainWindowView& window);
+
+// Loads the configured button pictures that name existing files: every focused look first, then
+// every normal look, each in button order. The first unreadable picture throws; those before it
+// stay loaded.
+void LoadButtonPictures(const BookConfig& config, ui::MainWindowView& window);
+
+} // namespace vellumark::app

@@ -1,0 +1,42 @@
+#include "app/path_checks.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include <unistd.h>
+
+namespace vellumark::app {
+
+bool IsExistingFile(const std::string& path) {
+    if (path.empty()) {
+        return false;
+    }
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
+}
+
+std::string CurrentDirectory() {
+    std::error_code error;
+    auto folder = std::filesystem::current_path(error).string();
+    if (error || folder.empty()) {
+        return {};
+    }
+    if (folder.back() != '/') {
+        folder += '/';
+    }
+    return folder;
+}
+
+void ChangeDirectoryQuietly(const std::string& folder) {
+    if (!folder.empty()) {
+        [[maybe_unused]] const int ignored = ::chdir(folder.c_str());
+    }
+}
+
+std::string FolderPart(const std::string& path) {
+    const auto cut = path.rfind('/');
+    return cut == std::string::npos ? std::string() : path.substr(0, cut + 1);
+}
+
+} // namespace vellumark::app

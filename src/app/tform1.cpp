@@ -1,0 +1,277 @@
+#include "app/tform1.h"
+
+#include "app/about_text.h"
+#include "app/book_config.h"
+#include "app/first_page.h"
+#include "app/password_gate.h"
+#include "app/path_checks.h"
+#include "app/window_layout.h"
+#include "archive/extract.h"
+#include "protect/page_hooks.h"
+#include "protect/page_password.h"
+#include "support/profile_reader.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace vellumark::app {
+namespace {
+
+constexpr const char* PrintingDisabledText =
+    "Printing has been disabled.\rFor more information contact your supplier.";
+
+// The private folder is this process's own; anything else (an empty or relative value, the root)
+// is never removed.
+void RemovePrivateFolder(const std::string& folder) {
+    namespace fs = std::filesystem;
+    if (folder.empty() || folder.front() != '/' || fs::path(folder).relative_path().empty()) {
+        return;
+    }
+    std::error_code error;
+    if (fs::is_directory(fs::symlink_status(folder, error))) {
+        fs::remove_all(folder, error);
+    }
+}
+
+void DeleteQuietly(const std::string& path) {
+    std::error_code error;
+    std::filesystem::remove(path, error);
+}
+
+} // namespace
+
+struct TForm1::Impl {
+    Impl(ViewerState& state, const TForm1Services& services)
+        : state(state), services(services),
+          pageHooks(services.boxes, services.inputs, state.TempFolder, state.TempFolder,
+                    protect::PagePasswordStorePath(state.PagePasswordFolder)) {}
+
+    ViewerState& state;
+    TForm1Services services;
+    protect::PageNavigationHooks pageHooks;
+};
+
+TForm1::TForm1(ViewerState& state, const TForm1Services& services)
+    : impl_(std::make_unique<Impl>(state, services)) {}
+
+TForm1::~TForm1() = default;
+
+void TForm1::FormCreate() {
+    auto& state = impl_->state;
+    auto& window = impl_->services.window;
+    auto& boxes = impl_->services.boxes;
+
+    if (state.SecondInstance) {
+        window.SetShownAtStart(false);
+        return;
+    }
+    state.SecondInstance = false;
+    state.StartupFolder = CurrentDirectory();
+
+    try {
+        archive::ExtractAttachedArchive(state.Extraction, state.TempFolder, boxes);
+    } catch (const std::exception& error) {
+        // A book that cannot be read still leaves a working viewer: the reader can open files.
+        boxes.ShowMessage(error.what(), "Error", ui::MessageKind::Error, ui::MessageButtons::Ok);
+    }
+
+    const BookConfig config =
+        ReadBookConfig(support::ProfileReader(state.TempFolder + BookConfigFileName), state.TempFolder);
+    state.PrintingAllowed = config.printingAllowed;
+    ApplyToolbarAndMenu(config, window);
+
+    const bool refused = !PassViewerPasswordGate(config.storedPassword, impl_->services.inputs, boxes);
+    if (refused) {
+        window.RequestTermination();
+        // Nothing of a locked book is shown to a reader who failed its password.
+        window.SetShownAtStart(false);
+    }
+
+    state.SelectionAllowed = config.selectionAllowed;
+    if (!config.selectionAllowed) {
+        window.SetMenuItemEnabled(ui::MenuItem::SelectAll1, false);
+        window.SetMenuItemEnabled(ui::MenuItem::CopytoClipboard1, false);
+        impl_->services.browser.SetTextSelectionEnabled(false);
+    }
+    window.SetSizeableBorder(config.sizeable);
+    window.SetCaption(config.caption);
+
+    LoadButtonPictures(config, window);
+
+    const BookPageChoice choice =
+        ChooseBookPage(state.Extraction.ExtractedFileList, config.firstPage, state.StartupFolder);
+    state.BookFolder = choice.bookFolder;
+    state.CurrentFile = choice.currentFile;
+    ChangeDirectoryQuietly(state.BookFolder);
+
+    ShowLogo(config.logoName, state.TempFolder, window);
+
+    state.CurrentFile = ApplyCommandLineAndFallbacks(state.Arguments, state.CurrentFile);
+    state.StartPage = state.CurrentFile;
+
+    if (!IsExistingFile(state.CurrentFile)) {
+        boxes.ShowMessage("File not found - " + state.CurrentFile, "Error", ui::MessageKind::Error,
+                          ui::MessageButtons::Ok);
+        return;
+    }
+    if (!refused) {
+        impl_->services.browser.Navigate(state.CurrentFile);
+    }
+    ApplyWindowSize(config.width, config.height, window);
+    if (refused) {
+        window.RequestTermination();
+    }
+}
+
+void TForm1::FormDestroy() {
+    auto& state = impl_->state;
+    if (!state.SecondInstance) {
+        // Pages still shown in their readable form get their stored bytes back before the
+        // extracted files go, so nothing readable outlives the viewer even if a removal fails.
+        impl_->pageHooks.RestoreAllPending();
+        impl_->pageHooks.DeleteBackups();
+        archive::DeleteExtractedFiles(state.Extraction);
+        ChangeDirectoryQuietly(state.StartupFolder);
+        DeleteQuietly(state.TempFolder + std::string(protect::PageBackupFileName));
+        DeleteQuietly(state.TempFolder + DefaultLogoFileName);
+    }
+    state.Extraction.ExtractedFileList.clear();
+    RemovePrivateFolder(state.TempFolder);
+}
+
+void TForm1::ShowDocument(const std::string& name) {
+    impl_->state.CurrentFile = name;
+    if (!IsExistingFile(name)) {
+        return;
+    }
+    impl_->services.browser.Navigate(name);
+}
+
+void TForm1::ExplorerButton1Click() {
+    SpeedButton1Click();
+}
+void TForm1::ExplorerButton2Click() {
+    SpeedButton2Click();
+}
+void TForm1::ExplorerButton3Click() {
+    Open1Click();
+}
+void TForm1::ExplorerButton4Click() {
+    SpeedButton6Click();
+}
+void TForm1::ExplorerButton5Click() {
+    SpeedButton5Click();
+}
+void TForm1::ExplorerButton7Click() {
+    SpeedButton3Click();
+}
+
+void TForm1::Back1Click() {
+    SpeedButton1Click();
+}
+void TForm1::Forward1Click() {
+    SpeedButton2Click();
+}
+
+void TForm1::Open1Click() {
+    auto& state = impl_->state;
+    const auto chosen = impl_->services.dialogs.ShowOpenFileDialog(OpenDialogFilter, state.OpenDialogName);
+    if (!chosen) {
+        return;
+    }
+    state.OpenDialogName = *chosen;
+    ShowDocument(*chosen);
+}
+
+void TForm1::Home1Click() {
+    SpeedButton6Click();
+}
+void TForm1::Search1Click() {
+    SpeedButton5Click();
+}
+void TForm1::Print1Click() {
+    SpeedButton4Click();
+}
+
+void TForm1::SelectAll1Click() {
+    if (impl_->state.SelectionAllowed) {
+        impl_->services.browser.SelectAll();
+    }
+}
+
+void TForm1::CopytoClipboard1Click() {
+    if (impl_->state.SelectionAllowed) {
+        impl_->services.browser.CopyToClipboard();
+    }
+}
+
+void TForm1::StopSound1Click() {
+    impl_->services.browser.StopSound();
+}
+
+void TForm1::About1Click() {
+    impl_->services.dialogs.ShowAboutBox(AboutText());
+}
+void TForm1::About2Click() {
+    About1Click();
+}
+void TForm1::Exit1Click() {
+    SpeedButton3Click();
+}
+
+void TForm1::SpeedButton1Click() {
+    impl_->services.browser.GoBack();
+}
+void TForm1::SpeedButton2Click() {
+    impl_->services.browser.GoForward();
+}
+void TForm1::SpeedButton3Click() {
+    impl_->services.window.RequestTermination();
+}
+
+void TForm1::SpeedButton4Click() {
+    if (!impl_->state.PrintingAllowed) {
+        impl_->services.boxes.ShowMessage(PrintingDisabledText, "Information", ui::MessageKind::Information,
+                                          ui::MessageButtons::Ok);
+        return;
+    }
+    impl_->services.browser.Print();
+}
+
+void TForm1::SpeedButton5Click() {
+    impl_->services.search.ShowSearchDialog();
+}
+void TForm1::SpeedButton6Click() {
+    ShowDocument(impl_->state.StartPage);
+}
+
+void TForm1::WebBrowser_V11BeforeNavigate(const std::string& url) {
+    impl_->pageHooks.WebBrowser_V11BeforeNavigate(url);
+}
+
+void TForm1::WebBrowser_V11NavigateComplete(const std::string&) {
+    // The main document and its frames are loaded: every page that was rewritten for them can
+    // have its stored bytes back.
+    impl_->pageHooks.RestoreAllPending();
+}
+
+void TForm1::WebBrowser_V11NavigateError(const std::string&) {
+    impl_->pageHooks.RestoreAllPending();
+}
+
+void TForm1::mdDropFiles1FilesDroped(const std::vector<std::string>& droppedFiles) {
+    for (const auto& name : droppedFiles) {
+        if (!IsExistingFile(name)) {
+            impl_->state.CurrentFile = name;
+            return;
+        }
+        ShowDocument(name);
+    }
+}
+
+void TForm1::OpenHandedOverFile(const std::string& name) {
+    impl_->state.StartPage = name;
+    ShowDocument(name);
+}
+
+} // namespace vellumark::app

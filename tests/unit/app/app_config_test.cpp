@@ -1,0 +1,225 @@
+#include "app/book_config.h"
+
+#include "app/temp_folder.h"
+#include "fakes/fake_main_window_view.h"
+#include "protect/scrambler.h"
+
+#include <gtest/gtest.h>
+
+namespace vellumark::app {
+namespace {
+
+using testing::FakeMainWindowView;
+using testing::TempFolder;
+using ui::MenuItem;
+using ui::ToolbarButton;
+
+class BookConfigTest : public ::testing::Test {
+protected:
+    BookConfig Read(const std::string& cfg) {
+        folder_.Write("KESTRA.CFG", cfg);
+        return ReadBookConfig(support::ProfileReader(folder_ / "KESTRA.CFG"), folder_.path());
+    }
+    TempFolder folder_;
+};
+
+TEST_F(BookConfigTest, NoFileGivesEveryDefault) {
+    const BookConfig c = ReadBookConfig(support::ProfileReader(folder_ / "KESTRA.CFG"), folder_.path());
+    EXPECT_TRUE(c.printingAllowed);
+    EXPECT_TRUE(c.toolbarVisible);
+    const char* captions[] = {"Back", "Forward", "Open", "Home", "Search", "Exit"};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_TRUE(c.buttons[i].visible);
+        EXPECT_EQ(c.buttons[i].caption, captions[i]);
+        EXPECT_EQ(c.buttons[i].focusedPicture, folder_.path());
+    }
+    const char* menus[] = {"Back",       "Forward",           "Open",       "Home",  "Search", "Print",
+                           "Select All", "Copy to Clipboard", "Stop Sound", "About", "Exit"};
+    for (int i = 0; i < 11; ++i) {
+        EXPECT_EQ(c.menuCaptions[i], menus[i]);
+    }
+    EXPECT_EQ(protect::UnscrambleValue(c.storedPassword), "Brinola");
+    EXPECT_TRUE(c.selectionAllowed);
+    EXPECT_EQ(c.logoName, "rhcorner.gif");
+    EXPECT_EQ(c.width, 2);
+    EXPECT_EQ(c.height, 2);
+    EXPECT_TRUE(c.sizeable);
+    EXPECT_EQ(c.caption, "Folioscope");
+    EXPECT_EQ(c.firstPage, "index.html");
+}
+
+// Switches are exact comparisons with "1" ("0" for Sizeable); anything else is the other state.
+TEST_F(BookConfigTest, SwitchesCompareExactly) {
+    struct Case {
+        const char* line;
+        bool printing, toolbar, back, select, sizeable;
+    } cases[] = {
+        {"[Security]\nPrinting=1", true, true, true, true, true},
+        {"[Security]\nPrinting=", false, true, true, true, true},
+        {"[Security]\nPrinting=yes", false, true, true, true, true},
+        {"[Security]\nPrinting=\"1\"", true, true, true, true, true},
+        {"[Buttons]\nVisible=0", true, false, true, true, true},
+        {"[Buttons]\nBack=yes", true, true, false, true, true},
+        {"[Buttons]\nBack=01", true, true, false, true, true},
+        {"[buttons]\nBACK= 1 ", true, true, true, true, true},
+        {"[Security]\nSelect=0", true, true, true, false, true},
+        {"[Security]\nSelect=true", true, true, true, false, true},
+        {"[Window]\nSizeable=0", true, true, true, true, false},
+        {"[Window]\nSizeable=no", true, true, true, true, true},
+        {"[Window]\nSizeable=", true, true, true, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const BookConfig config = Read(c.line);
+        EXPECT_EQ(config.printingAllowed, c.printing);
+        EXPECT_EQ(config.toolbarVisible, c.toolbar);
+        EXPECT_EQ(config.buttons[0].visible, c.back);
+        EXPECT_EQ(config.selectionAllowed, c.select);
+        EXPECT_EQ(config.sizeable, c.sizeable);
+    }
+}
+
+TEST_F(BookConfigTest, CaptionsAndPicturesAreCutButWindowCaptionIsNot) {
+    const std::string longText(300, 'c');
+    const BookConfig c =
+        Read("[Buttons]\nBackText=" + longText + "\nExitText=Leave\nHomeFocus=" + std::string(300, 'p') +
+             "\n[Menu]\nStopText=" + longText + "\nCopyText=Copy\n[Window]\nCaption=" + longText +
+             "\n[HTML]\nFirst=" + longText + "\n");
+    EXPECT_EQ(c.buttons[0].caption, std::string(255, 'c'));
+    EXPECT_EQ(c.buttons[5].caption, "Leave");
+    EXPECT_EQ(c.buttons[3].focusedPicture.size(), 255u);
+    EXPECT_EQ(c.menuCaptions[static_cast<int>(MenuItem::StopSound1)], std::string(255, 'c'));
+    EXPECT_EQ(c.menuCaptions[static_cast<int>(MenuItem::CopytoClipboard1)], "Copy");
+    EXPECT_EQ(c.caption, longText);
+    EXPECT_EQ(c.firstPage, longText);
+}
+
+TEST_F(BookConfigTest, PicturesAreLookedForByNameAtTheExtractionRoot) {
+    const BookConfig c =
+        Read("[Buttons]\nBackFocus=pics\\back.bmp\nBackNoFocus=pics/sub/back2.bmp\nOpenFocus=c:open.bmp\n");
+    EXPECT_EQ(c.buttons[0].focusedPicture, folder_ / "back.bmp");
+    EXPECT_EQ(c.buttons[0].normalPicture, folder_ / "back2.bmp");
+    EXPECT_EQ(c.buttons[2].focusedPicture, folder_ / "open.bmp");
+}
+
+TEST_F(BookConfigTest, LogoAndSizeValues) {
+    struct Case {
+        const char* text;
+        const char* logo;
+        int width, height;
+    } cases[] = {
+        {"[Logo]\nGif=", "rhcorner.gif", 2, 2},
+        {"[Logo]\nGif=   ", "rhcorner.gif", 2, 2},
+        {"[Logo]\nGif=art\\brand.gif", "brand.gif", 2, 2},
+        {"[Logo]\nGif=../../etc/x.png", "x.png", 2, 2},
+        {"[Window]\nWidth=0x320\nHeight=$258", "rhcorner.gif", 800, 600},
+        {"[Window]\nWidth=800px\nHeight=600", "rhcorner.gif", 2, 600},
+        {"[Window]\nWidth=700", "rhcorner.gif", 700, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const BookConfig config = Read(c.text);
+        EXPECT_EQ(config.logoName, c.logo);
+        EXPECT_EQ(config.width, c.width);
+        EXPECT_EQ(config.height, c.height);
+    }
+}
+
+TEST_F(BookConfigTest, StoredPasswordIsReadAsText) {
+    const std::string scrambled = protect::ScrambleValue("secret");
+    EXPECT_EQ(Read("[Security]\nPassword=" + scrambled + "\n").storedPassword, scrambled);
+    EXPECT_EQ(Read("[Security]\nPassword=\n").storedPassword, "");
+}
+
+TEST(ApplyToolbarAndMenu, HiddenButtonsDisableTheirMenuItemsOnly) {
+    struct Case {
+        const char* name;
+        BookConfig config;
+        std::vector<MenuItem> disabled;
+    };
+    BookConfig backHidden;
+    backHidden.buttons[0].visible = false;
+    BookConfig toolbarHidden;
+    toolbarHidden.toolbarVisible = false;
+    BookConfig allHidden;
+    for (auto& b : allHidden.buttons) {
+        b.visible = false;
+    }
+    const Case cases[] = {
+        {"Back hidden", backHidden, {MenuItem::Back1}},
+        {"toolbar hidden", toolbarHidden, {}},
+        {"every button hidden",
+         allHidden,
+         {MenuItem::Back1, MenuItem::Forward1, MenuItem::Open1, MenuItem::Home1, MenuItem::Search1,
+          MenuItem::Exit1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeMainWindowView window;
+        ApplyToolbarAndMenu(c.config, window);
+        EXPECT_EQ(window.toolbarVisible, c.config.toolbarVisible);
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_EQ(window.buttonVisible[static_cast<ToolbarButton>(i)], c.config.buttons[i].visible);
+        }
+        for (int i = 0; i < 11; ++i) {
+            const auto item = static_cast<MenuItem>(i);
+            const bool expectDisabled =
+                std::find(c.disabled.begin(), c.disabled.end(), item) != c.disabled.end();
+            EXPECT_EQ(window.menuEnabled[item], !expectDisabled) << i;
+        }
+    }
+}
+
+TEST(ApplyToolbarAndMenu, CaptionsReachButtonsAndMenu) {
+    TempFolder folder;
+    BookConfig config = ReadBookConfig(support::ProfileReader(folder / "none.cfg"), folder.path());
+    config.buttons[4].caption = "Find";
+    config.menuCaptions[static_cast<int>(MenuItem::About1)] = "Colophon";
+    FakeMainWindowView window;
+    ApplyToolbarAndMenu(config, window);
+    EXPECT_EQ(window.buttonCaption[ToolbarButton::Search], "Find");
+    EXPECT_EQ(window.menuCaption[MenuItem::About1], "Colophon");
+    EXPECT_EQ(window.menuCaption[MenuItem::Print1], "Print");
+}
+
+TEST(LoadButtonPictures, FocusedLooksFirstThenNormalOnesAndOnlyExistingFiles) {
+    TempFolder folder;
+    BookConfig config;
+    for (auto& b : config.buttons) {
+        b.focusedPicture = b.normalPicture = folder.path();
+    }
+    config.buttons[3].focusedPicture = folder.Write("home.bmp", "BM");
+    config.buttons[0].normalPicture = folder.Write("back.bmp", "BM");
+    config.buttons[1].focusedPicture = folder / "missing.bmp";
+    std::filesystem::create_directory(folder / "dir.bmp");
+    config.buttons[2].normalPicture = folder / "dir.bmp";
+    config.buttons[5].focusedPicture = folder.Write("exit.bmp", "BM");
+
+    FakeMainWindowView window;
+    LoadButtonPictures(config, window);
+    ASSERT_EQ(window.pictures.size(), 3u);
+    EXPECT_EQ(window.pictures[0].button, ToolbarButton::Home);
+    EXPECT_EQ(window.pictures[0].look, ui::ButtonLook::Focused);
+    EXPECT_EQ(window.pictures[1].button, ToolbarButton::Exit);
+    EXPECT_EQ(window.pictures[2].button, ToolbarButton::Back);
+    EXPECT_EQ(window.pictures[2].look, ui::ButtonLook::Normal);
+}
+
+TEST(LoadButtonPictures, AnUnreadablePictureStopsTheRestButKeepsEarlierOnes) {
+    TempFolder folder;
+    BookConfig config;
+    for (auto& b : config.buttons) {
+        b.focusedPicture = b.normalPicture = folder.path();
+    }
+    config.buttons[0].focusedPicture = folder.Write("a.bmp", "BM");
+    config.buttons[1].focusedPicture = folder.Write("bad.bmp", "not a bitmap");
+    config.buttons[2].focusedPicture = folder.Write("c.bmp", "BM");
+    FakeMainWindowView window;
+    window.unreadablePictures.insert(config.buttons[1].focusedPicture);
+    EXPECT_THROW(LoadButtonPictures(config, window), std::runtime_error);
+    ASSERT_EQ(window.pictures.size(), 1u);
+    EXPECT_EQ(window.pictures[0].button, ToolbarButton::Back);
+}
+
+} // namespace
+} // namespace vellumark::app

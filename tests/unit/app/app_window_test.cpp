@@ -1,0 +1,88 @@
+#include "app/builtin_assets.h"
+#include "app/window_layout.h"
+
+#include "app/temp_folder.h"
+#include "fakes/fake_main_window_view.h"
+#include "support/io_error.h"
+
+#include <gtest/gtest.h>
+
+namespace vellumark::app {
+namespace {
+
+using testing::CurrentDirectoryGuard;
+using testing::FakeMainWindowView;
+using testing::TempFolder;
+
+TEST(ApplyWindowSize, FollowsTheSizeTable) {
+    using Bounds = FakeMainWindowView::Bounds;
+    struct Case {
+        int width, height, screen;
+        bool maximized, centred;
+        Bounds bounds;
+    } cases[] = {
+        {1, 999, 1280, true, false, Bounds{}},
+        {2, 2, 640, false, true, Bounds{188, 147, 426, 320}},
+        {2, 2, 800, false, true, Bounds{188, 147, 533, 400}},
+        {2, 77, 1024, false, true, Bounds{188, 147, 682, 512}},
+        {2, 2, 1280, false, false, Bounds{140, 80, 800, 600}},
+        {2, 2, 1920, false, false, Bounds{140, 80, 800, 600}},
+        {700, 2, 1280, false, true, Bounds{188, 147, 700, 2}},
+        {1024, 768, 800, false, true, Bounds{188, 147, 1024, 768}},
+        {0, 0, 1280, false, true, Bounds{188, 147, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " on " << c.screen);
+        FakeMainWindowView window;
+        window.screenWidth = c.screen;
+        ApplyWindowSize(c.width, c.height, window);
+        EXPECT_EQ(window.maximized, c.maximized);
+        EXPECT_EQ(window.centred, c.centred);
+        EXPECT_EQ(window.bounds, c.bounds);
+    }
+}
+
+class ShowLogoTest : public ::testing::Test {
+protected:
+    CurrentDirectoryGuard cwd_;
+    TempFolder temp_;
+    TempFolder book_;
+    FakeMainWindowView window_;
+};
+
+TEST_F(ShowLogoTest, ABookLogoInTheCurrentDirectoryIsShownByItsBareName) {
+    book_.Write("brand.gif", "GIF89a...");
+    std::filesystem::current_path(book_.path());
+    ShowLogo("brand.gif", temp_.path(), window_);
+    EXPECT_EQ(window_.logoPaths, std::vector<std::string>{"brand.gif"});
+    EXPECT_FALSE(std::filesystem::exists(temp_ / "brand.gif"));
+}
+
+TEST_F(ShowLogoTest, WithoutABookLogoTheBuiltInPictureIsWrittenUnderTheConfiguredName) {
+    std::filesystem::current_path(book_.path());
+    temp_.Write("rhcorner.gif", "old bytes");
+    for (const char* name : {"rhcorner.gif", "logo.png"}) {
+        SCOPED_TRACE(name);
+        ShowLogo(name, temp_.path(), window_);
+        EXPECT_EQ(window_.logoPaths.back(), temp_ / name);
+        const auto logo = BuiltinLogoGif();
+        EXPECT_EQ(testing::ReadAll(temp_ / name), std::string(logo.begin(), logo.end()));
+    }
+}
+
+TEST_F(ShowLogoTest, AFolderOfTheLogoNameIsNotALogo) {
+    std::filesystem::create_directory(book_ / "rhcorner.gif");
+    std::filesystem::current_path(book_.path());
+    ShowLogo("rhcorner.gif", temp_.path(), window_);
+    EXPECT_EQ(window_.logoPaths.back(), temp_ / "rhcorner.gif");
+}
+
+TEST_F(ShowLogoTest, AnUnwritableFolderRaisesAnErrorAndShowsNothing) {
+    // A missing folder fails for every user, root included.
+    std::filesystem::current_path(book_.path());
+    EXPECT_THROW(ShowLogo("rhcorner.gif", temp_ / "no-such-folder/", window_), support::IoError);
+    EXPECT_TRUE(window_.logoPaths.empty());
+}
+
+} // namespace
+} // namespace vellumark::app

@@ -1,0 +1,77 @@
+#include "instance/unix_socket.h"
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+
+namespace vellumark::instance {
+namespace {
+
+sockaddr_un SocketAddress(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof(address.sun_path)) {
+        throw std::runtime_error("The socket path " + path + " is too long for a local socket.");
+    }
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    return address;
+}
+
+[[noreturn]] void Fail(const std::string& what, const std::string& path) {
+    throw std::runtime_error(what + " " + path + ": " + std::strerror(errno));
+}
+
+} // namespace
+
+UniqueFd ListenOnUnixSocket(const std::string& path) {
+    const sockaddr_un address = SocketAddress(path);
+    UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!fd.Valid()) {
+        Fail("Cannot create the socket", path);
+    }
+    if (unlink(path.c_str()) != 0 && errno != ENOENT) {
+        Fail("Cannot remove the old socket", path);
+    }
+    // The folder is private already; the narrow umask closes the moment between bind and chmod.
+    const mode_t oldMask = umask(0177);
+    const int bound = bind(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+    const int bindError = errno;
+    umask(oldMask);
+    if (bound != 0) {
+        errno = bindError;
+        Fail("Cannot bind the socket", path);
+    }
+    if (listen(fd.Get(), 8) != 0) {
+        Fail("Cannot listen on the socket", path);
+    }
+    return fd;
+}
+
+UniqueFd ConnectToUnixSocket(const std::string& path) {
+    const sockaddr_un address = SocketAddress(path);
+    UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (!fd.Valid()) {
+        Fail("Cannot create a socket for", path);
+    }
+    if (connect(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
+        if (errno == ENOENT || errno == ECONNREFUSED || errno == EAGAIN) {
+            return {};
+        }
+        Fail("Cannot connect to", path);
+    }
+    return fd;
+}
+
+std::optional<uid_t> PeerUserId(int fd) {
+    ucred credentials{};
+    socklen_t size = sizeof(credentials);
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 || size != sizeof(credentials)) {
+        return std::nullopt;
+    }
+    return credentials.uid;
+}
+
+} // namespace vellumark::instance

@@ -1,0 +1,112 @@
+#include "instance/viewer_instance.h"
+
+#include "instance/runtime_folder.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <stdexcept>
+#include <sys/file.h>
+#include <thread>
+
+namespace vellumark::instance {
+namespace {
+
+constexpr auto kRetryPause = std::chrono::milliseconds(25);
+
+// The lock decides who is first. Invalid when another viewer holds it.
+UniqueFd TryTakeLock(const std::string& folder) {
+    const std::string path = folder + "/lock";
+    UniqueFd fd(open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd.Valid()) {
+        throw std::runtime_error("Cannot open the lock file " + path + ": " + std::strerror(errno));
+    }
+    while (flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK) {
+            return {};
+        }
+        if (errno != EINTR) {
+            throw std::runtime_error("Cannot lock " + path + ": " + std::strerror(errno));
+        }
+    }
+    return fd;
+}
+
+} // namespace
+
+std::unique_ptr<ViewerInstance> ViewerInstance::Start(const std::vector<std::string>& args,
+                                                      const InstanceOptions& options) {
+    std::unique_ptr<ViewerInstance> instance(new ViewerInstance);
+    const std::string folder =
+        options.runtimeFolder.empty() ? DefaultRuntimeFolderPath() : options.runtimeFolder;
+    const auto deadline = std::chrono::steady_clock::now() + options.handOverWait;
+    try {
+        PrepareRuntimeFolder(folder);
+        while (true) {
+            if (UniqueFd lock = TryTakeLock(folder); lock.Valid()) {
+                instance->BecomeFirst(folder, std::move(lock));
+                return instance;
+            }
+            instance->secondInstance_ = true;
+            if (args.empty()) {
+                return instance; // nothing to hand over; the running viewer is not told
+            }
+            instance->SendHandOver(folder, args.front(), deadline);
+            // The running viewer may be between taking the lock and listening, or on its way
+            // out; try again (maybe becoming first ourselves) while the wait allows.
+            if (instance->handOverOutcome_ != SendOutcome::NoListener ||
+                std::chrono::steady_clock::now() + kRetryPause >= deadline) {
+                return instance;
+            }
+            std::this_thread::sleep_for(kRetryPause);
+        }
+    } catch (const std::exception& error) {
+        instance->secondInstance_ = false;
+        instance->server_.reset();
+        instance->lock_.Reset();
+        instance->problem_ = error.what();
+    }
+    return instance;
+}
+
+ViewerInstance::~ViewerInstance() {
+    // The socket goes while the lock is still held, so the next viewer never meets it.
+    server_.reset();
+    lock_.Reset();
+}
+
+void ViewerInstance::BecomeFirst(const std::string& folder, UniqueFd lock) {
+    secondInstance_ = false;
+    lock_ = std::move(lock);
+    server_ = std::make_unique<HandOverServer>(folder + "/socket", [this](const BroadcastMessage& message) {
+        Broadcast1.ReceiveBroadcast(message);
+    });
+}
+
+void ViewerInstance::SendHandOver(const std::string& folder, const std::string& argument,
+                                  std::chrono::steady_clock::time_point deadline) {
+    Broadcast1.SetOutText(argument);
+    Broadcast1.Key = kHandOverKey;
+    const std::string socketPath = folder + "/socket";
+    Broadcast1.Transport = [socketPath, deadline](const BroadcastBytes& bytes) {
+        return SendBroadcastBytes(socketPath, bytes, deadline);
+    };
+    handOverOutcome_ = Broadcast1.SendBroadcast();
+}
+
+void ViewerInstance::SetHandOverHandler(std::function<void(const std::string&)> handler) {
+    handOverHandler_ = std::move(handler);
+    Broadcast1.OnBroadcastMsg = [this](const std::string& inText, double inData, std::int32_t inKey) {
+        Broadcast1BroadcastMsg(inText, inData, inKey, handOverHandler_);
+    };
+}
+
+int ViewerInstance::ListeningFd() const {
+    return server_ ? server_->ListeningFd() : -1;
+}
+
+int ViewerInstance::PollOnce() {
+    return server_ ? server_->PollOnce() : 0;
+}
+
+} // namespace vellumark::instance

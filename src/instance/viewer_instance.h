@@ -1,0 +1,68 @@
+#pragma once
+
+#include "instance/hand_over_server.h"
+#include "instance/tbroadcast.h"
+#include "instance/unique_fd.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vellumark::instance {
+
+struct InstanceOptions {
+    // Where viewers meet; empty means DefaultRuntimeFolderPath().
+    std::string runtimeFolder;
+    // How long a starting viewer tries to hand its file over before it gives up and ends.
+    std::chrono::milliseconds handOverWait = std::chrono::seconds(5);
+};
+
+// One viewer at a time. The first viewer holds an exclusive lock on "lock" in the runtime
+// folder for its whole life (the kernel lets go of it when the process dies, however it dies)
+// and listens on "socket" there. A viewer that cannot take the lock is a second instance: it
+// sends its first argument to the running viewer under the hand-over key and ends.
+class ViewerInstance {
+public:
+    // args are the command-line arguments after the program's name. Never throws: when the
+    // runtime folder cannot be used safely the viewer runs on its own and Problem() says why.
+    static std::unique_ptr<ViewerInstance> Start(const std::vector<std::string>& args,
+                                                 const InstanceOptions& options = {});
+
+    ~ViewerInstance();
+    ViewerInstance(const ViewerInstance&) = delete;
+    ViewerInstance& operator=(const ViewerInstance&) = delete;
+
+    bool IsSecondInstance() const { return secondInstance_; }
+    // What the second instance's send came to (NoListener when nothing was sent).
+    SendOutcome HandOverOutcome() const { return handOverOutcome_; }
+    // Empty unless the single-instance rule could not be applied.
+    const std::string& Problem() const { return problem_; }
+
+    // The file a second viewer hands over goes to handler (the main window's hand-over method).
+    void SetHandOverHandler(std::function<void(const std::string&)> handler);
+
+    // For the window layer's watch: the listening socket, or -1 when there is none.
+    int ListeningFd() const;
+    // Takes what other viewers have sent; returns the number of messages handled. Does nothing
+    // in a second instance or a viewer running on its own.
+    int PollOnce();
+
+    TBroadcast Broadcast1;
+
+private:
+    ViewerInstance() = default;
+    void BecomeFirst(const std::string& folder, UniqueFd lock);
+    void SendHandOver(const std::string& folder, const std::string& argument,
+                      std::chrono::steady_clock::time_point deadline);
+
+    bool secondInstance_ = false;
+    SendOutcome handOverOutcome_ = SendOutcome::NoListener;
+    std::string problem_;
+    UniqueFd lock_;
+    std::unique_ptr<HandOverServer> server_;
+    std::function<void(const std::string&)> handOverHandler_;
+};
+
+} // namespace vellumark::instance

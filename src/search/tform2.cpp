@@ -1,0 +1,56 @@
+#include "search/tform2.h"
+
+#include "archive/extract.h"
+#include "support/text_helpers.h"
+
+namespace vellumark::search {
+
+TForm2::TForm2(ui::SearchDialogView& view, ui::MessageBoxService& boxes,
+               browser_control::BrowserControl& browser, const std::vector<std::string>& extractedFileList)
+    : view_(view), boxes_(boxes), browser_(browser), extractedFileList_(extractedFileList) {}
+
+void TForm2::ShowSearchDialog() {
+    FormShow();
+    view_.ShowModal();
+}
+
+void TForm2::FormShow() {
+    view_.MoveTo(view_.ScreenWidth() / 2 - view_.DialogWidth() / 2, kDialogTop);
+    view_.SetFindButtonCaption(kFindCaption);
+}
+
+void TForm2::Edit1Change() {
+    SearchIndex = 0;
+}
+
+void TForm2::Button3Click() {
+    view_.CloseDialog();
+}
+
+bool IsSearchablePage(const std::string& path) {
+    const std::string upper = support::AsciiUpper(path);
+    return upper.find(".HTM") != std::string::npos || upper.find(".TXT") != std::string::npos;
+}
+
+void TForm2::Button1Click() {
+    const std::string phrase = view_.PhraseText();
+    const auto count = static_cast<std::int64_t>(extractedFileList_.size());
+    for (std::int64_t i = SearchIndex < 0 ? 0 : SearchIndex; i < count; ++i) {
+        const std::string& path = extractedFileList_[static_cast<std::size_t>(i)];
+        if (!IsSearchablePage(path)) {
+            continue;
+        }
+        view_.SetStatusText("Searching " + support::FileNamePart(support::AsciiUpper(path)) + "...");
+        if (archive::FindPatternInFile(path, phrase, 1) != -1) {
+            // Navigate first: when the browser refuses, the caption and position stay as they were.
+            browser_.Navigate(path);
+            view_.SetFindButtonCaption(kFindNextCaption);
+            SearchIndex = static_cast<std::int32_t>(i + 1);
+            return;
+        }
+    }
+    view_.SetStatusText("");
+    boxes_.ShowMessage(kNoMorePages, "Information", ui::MessageKind::Information, ui::MessageButtons::Ok);
+}
+
+} // namespace vellumark::search

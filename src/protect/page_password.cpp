@@ -1,0 +1,152 @@
+#include "protect/page_password.h"
+
+#include "support/copy_file.h"
+#include "support/ini_text.h"
+#include "support/io_error.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <pwd.h>
+#include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vellumark::protect {
+
+namespace {
+
+constexpr const char* PasswordKey = "PW";
+constexpr mode_t StoreFolderMode = 0700;
+constexpr mode_t StoreFileMode = 0600;
+
+// Interactive limits: one verify stays well under 0.2 s on a small machine, and the hash still
+// costs a guesser 64 MiB and two passes per try.
+constexpr unsigned long long HashOpsLimit = crypto_pwhash_OPSLIMIT_INTERACTIVE;
+constexpr std::size_t HashMemLimit = crypto_pwhash_MEMLIMIT_INTERACTIVE;
+
+void EnsureSodium() {
+    static const int ready = sodium_init();
+    if (ready < 0) {
+        throw std::runtime_error("The password library could not be initialised");
+    }
+}
+
+std::string HomeFolder() {
+    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
+        return home;
+    }
+    if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_dir != nullptr) {
+        return entry->pw_dir;
+    }
+    return "/";
+}
+
+std::string ParentFolder(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Makes the folder and any missing ones above it, each private to the user.
+void MakeFolders(const std::string& folder) {
+    struct stat info {};
+    if (folder.empty() || ::stat(folder.c_str(), &info) == 0) {
+        return;
+    }
+    const std::string parent = ParentFolder(folder);
+    if (parent != folder) {
+        MakeFolders(parent);
+    }
+    if (::mkdir(folder.c_str(), StoreFolderMode) != 0 && errno != EEXIST) {
+        throw support::IoError("Cannot create folder " + folder + ": " + std::strerror(errno));
+    }
+}
+
+} // namespace
+
+std::string DefaultPagePasswordFolder() {
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    const std::string base =
+        config != nullptr && config[0] == '/' ? std::string(config) : HomeFolder() + "/.config";
+    return base + "/vellumark";
+}
+
+std::string PagePasswordStorePath(const std::string& folder) {
+    std::string path = folder;
+    if (path.empty() || path.back() != '/') {
+        path += '/';
+    }
+    return path + std::string(PagePasswordStoreName);
+}
+
+std::string HashPagePassword(const std::string& password) {
+    EnsureSodium();
+    char hash[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(hash, password.data(), password.size(), HashOpsLimit, HashMemLimit) != 0) {
+        throw std::runtime_error("Not enough memory to protect the page password");
+    }
+    return hash;
+}
+
+bool VerifyPagePassword(const std::string& storedHash, const std::string& password) {
+    EnsureSodium();
+    // A value that is not a hash of ours (a damaged or foreign entry) never matches.
+    if (storedHash.empty() || storedHash.size() >= crypto_pwhash_STRBYTES) {
+        return false;
+    }
+    return crypto_pwhash_str_verify(storedHash.c_str(), password.data(), password.size()) == 0;
+}
+
+PagePasswordChecker::PagePasswordChecker(ui::MessageBoxService& boxes, ui::InputBoxService& inputs,
+                                         std::string storePath)
+    : boxes_(boxes), inputs_(inputs), storePath_(std::move(storePath)) {}
+
+bool PagePasswordChecker::CheckPagePassword(const std::string& pagePassword, const std::string& pageName) {
+    if (IsRemembered(pagePassword, pageName)) {
+        return true;
+    }
+    ui::InputBoxRequest request;
+    request.caption = "Password for this page";
+    request.prompt = "Password";
+    request.masked = true;
+    request.maxLength = 255;
+    const std::string answer = inputs_.ShowInputBox(request).value_or(std::string());
+    if (answer != pagePassword) {
+        return false;
+    }
+    const auto save = boxes_.ShowMessage("Do you want to save this password to disk", "Confirm",
+                                         ui::MessageKind::Confirmation, ui::MessageButtons::YesNo);
+    if (save == ui::MessageAnswer::Yes) {
+        Remember(pagePassword, pageName);
+    }
+    return true;
+}
+
+bool PagePasswordChecker::IsRemembered(const std::string& pagePassword, const std::string& pageName) const {
+    if (!support::FileExists(storePath_)) {
+        return false;
+    }
+    support::IniText store;
+    store.OpenIniText(storePath_);
+    // No default that could match: a page without an entry is always asked for.
+    const std::string remembered = store.ReadIniValue(pageName, PasswordKey, std::string());
+    store.CloseIniText();
+    return VerifyPagePassword(remembered, pagePassword);
+}
+
+void PagePasswordChecker::Remember(const std::string& pagePassword, const std::string& pageName) const {
+    MakeFolders(ParentFolder(storePath_));
+    // A store made by an older or careless hand is tightened before another hash goes in.
+    if (support::FileExists(storePath_)) {
+        ::chmod(storePath_.c_str(), StoreFileMode);
+    }
+    support::IniText store;
+    store.OpenIniText(storePath_);
+    store.WriteIniValue(pageName, PasswordKey, HashPagePassword(pagePassword));
+    store.CloseIniText();
+}
+
+} // namespace vellumark::protect

@@ -1,0 +1,209 @@
+#include "protect/page_hooks.h"
+
+#include "fakes/fake_input_box.h"
+#include "fakes/fake_message_box.h"
+#include "protect/page_format.h"
+#include "scratch_folder.h"
+#include "support/copy_file.h"
+#include "support/io_error.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vellumark::protect {
+namespace {
+
+using testing::FakeInputBox;
+using testing::FakeMessageBox;
+using testing::ReadBytes;
+using testing::ScratchFolder;
+using testing::WriteBytes;
+using ui::MessageAnswer;
+
+const std::string Masked = "<!--PASSWORD= \"**********\" -->";
+
+class ProtectPageHooksTest : public ::testing::Test {
+protected:
+    ProtectPageHooksTest() { ::mkdir(book.c_str(), 0700); }
+
+    // A page of the book, stored with `bytes`.
+    std::string Page(const std::string& name, const std::string& bytes) {
+        const std::string path = book + "/" + name;
+        WriteBytes(path, bytes);
+        return path;
+    }
+
+    ScratchFolder root;
+    std::string book = root / "private";              // the extraction folder, also holding the backups
+    std::string store = root / "config/zorvatel.pwf"; // outside it, as in the viewer
+    FakeMessageBox boxes;
+    FakeInputBox inputs;
+    PageNavigationHooks hooks{boxes, inputs, book + "/", book, store};
+};
+
+TEST_F(ProtectPageHooksTest, PlainPageShownNormalisedThenExactBytesRestored) {
+    const std::string stored = "<html>\n<p>one</p>\r<p>two</p>\r\n\x1a trailing junk";
+    const std::string page = Page("index.htm", stored);
+    hooks.WebBrowser_V11BeforeNavigate(page);
+    EXPECT_EQ(ReadBytes(page), "<html>\n<p>one</p>\r\n<p>two</p>\r\n");
+    EXPECT_EQ(ReadBytes(book + "/$.$"), stored);
+    EXPECT_EQ(hooks.PendingPages(), std::vector<std::string>{page});
+
+    hooks.WebBrowser_V11NavigateComplete(page);
+    EXPECT_EQ(ReadBytes(page), stored);
+    EXPECT_TRUE(hooks.PendingPages().empty());
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(inputs.shown.empty());
+}
+
+TEST_F(ProtectPageHooksTest, OtherAddressesAreLeftAlone) {
+    const std::string picture = Page("logo.gif", "GIF89a\r\n<!--PASSWORD=\"x\"-->");
+    hooks.WebBrowser_V11BeforeNavigate(picture);
+    hooks.WebBrowser_V11NavigateComplete(picture);
+    EXPECT_EQ(ReadBytes(picture), "GIF89a\r\n<!--PASSWORD=\"x\"-->");
+    EXPECT_FALSE(support::FileExists(book + "/$.$"));
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(ProtectPageHooksTest, OverlappingPagesEachGetTheirOwnBytesBack) {
+    const std::string main = Page("frames.htm", "<frameset>\r\n</frameset>");
+    const std::string left = Page("left.html", std::string(EncryptedPageMarker) + "\r\n" + "\xB0\xB1");
+    const std::string right = Page("right.txt", "plain text\nwith lf");
+    hooks.WebBrowser_V11BeforeNavigate(main);
+    hooks.WebBrowser_V11FrameBeforeNavigate(left);
+    hooks.WebBrowser_V11FrameBeforeNavigate(right);
+    EXPECT_EQ(hooks.PendingPages(), (std::vector<std::string>{main, left, right}));
+    EXPECT_EQ(ReadBytes(right), "plain text\nwith lf\r\n");
+
+    // The main document finished first; the frames are put back at its load-finished event.
+    hooks.WebBrowser_V11NavigateComplete(main);
+    EXPECT_EQ(ReadBytes(main), "<frameset>\r\n</frameset>");
+    EXPECT_NE(ReadBytes(left), std::string(EncryptedPageMarker) + "\r\n" + "\xB0\xB1");
+    hooks.RestoreAllPending();
+    EXPECT_EQ(ReadBytes(left), std::string(EncryptedPageMarker) + "\r\n" + "\xB0\xB1");
+    EXPECT_EQ(ReadBytes(right), "plain text\nwith lf");
+    EXPECT_TRUE(hooks.PendingPages().empty());
+
+    // A completion for a page that is not pending restores nothing over it.
+    WriteBytes(main, "edited by nobody");
+    hooks.WebBrowser_V11NavigateComplete(main);
+    EXPECT_EQ(ReadBytes(main), "edited by nobody");
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(ProtectPageHooksTest, NavigatingAgainBeforeCompletionKeepsTheStoredBytes) {
+    const std::string stored = EncryptPageBytes("<p>secret page</p>");
+    const std::string page = Page("a.htm", stored);
+    hooks.WebBrowser_V11BeforeNavigate(page);
+    hooks.WebBrowser_V11BeforeNavigate(page); // a reload while it was still loading
+    EXPECT_EQ(ReadBytes(page), "<p>secret page</p>\r\n");
+    EXPECT_EQ(hooks.PendingPages().size(), 1u);
+    hooks.RestoreAllPending();
+    EXPECT_EQ(ReadBytes(page), stored);
+}
+
+TEST_F(ProtectPageHooksTest, FilesOutsideTheExtractionFolderAreNeverModified) {
+    const std::string outsideBytes = EncryptPageBytes("<!--PASSWORD=\"pw\"-->");
+    const std::string outside = root / "reader.htm";
+    WriteBytes(outside, outsideBytes);
+    const std::string viaDots = book + "/../reader.htm";
+    const std::string viaLink = book + "/link.htm";
+    ASSERT_EQ(::symlink(outside.c_str(), viaLink.c_str()), 0);
+    const std::string prefixTwin = root / "private2.htm"; // shares the folder's name as a prefix
+    WriteBytes(prefixTwin, "x");
+
+    for (const auto& path :
+         {outside, viaDots, viaLink, prefixTwin, book + "/", std::string("relative.htm")}) {
+        SCOPED_TRACE(path);
+        hooks.WebBrowser_V11BeforeNavigate(path);
+        hooks.WebBrowser_V11NavigateComplete(path);
+        hooks.RestoreAllPending();
+    }
+    EXPECT_EQ(ReadBytes(outside), outsideBytes);
+    EXPECT_EQ(ReadBytes(prefixTwin), "x");
+    EXPECT_TRUE(inputs.shown.empty());
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_FALSE(support::FileExists(book + "/$.$"));
+}
+
+TEST_F(ProtectPageHooksTest, FailedBackupCopySkipsTheDecryption) {
+    const std::string first = Page("first.htm", "first page\r\n");
+    hooks.WebBrowser_V11BeforeNavigate(first);
+    hooks.WebBrowser_V11NavigateComplete(first);
+
+    const std::string missing = book + "/missing.htm";
+    hooks.WebBrowser_V11BeforeNavigate(missing);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "File not Found\r\n" + missing);
+    EXPECT_FALSE(support::FileExists(missing)); // the earlier page's text is not written under its name
+    EXPECT_TRUE(hooks.PendingPages().empty());
+
+    // A page that cannot be opened (a FIFO stands where it should be): the reader gives up.
+    const std::string fifo = book + "/pipe.htm";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    boxes.answers = {MessageAnswer::Abort};
+    hooks.WebBrowser_V11BeforeNavigate(fifo);
+    EXPECT_EQ(boxes.shown.size(), 2u);
+    EXPECT_TRUE(hooks.PendingPages().empty());
+    EXPECT_EQ(ReadBytes(first), "first page\r\n");
+}
+
+TEST_F(ProtectPageHooksTest, EncryptedPageRoundTripWithPasswords) {
+    const std::string plain = "<html>\r\n<!-- PASSWORD=\"gate\" -->\r\n<p>inside</p>";
+    const std::string stored = EncryptPageBytes(plain);
+    const std::string page = Page("locked.htm", stored);
+
+    inputs.answers = {std::string("wrong")};
+    hooks.WebBrowser_V11BeforeNavigate(page);
+    EXPECT_EQ(ReadBytes(page), "<html>\r\nInvalid Password\r\n");
+    hooks.WebBrowser_V11NavigateComplete(page);
+    EXPECT_EQ(ReadBytes(page), stored);
+
+    inputs.answers = {std::string("gate")};
+    boxes.answers = {MessageAnswer::Yes};
+    hooks.WebBrowser_V11BeforeNavigate(page);
+    EXPECT_EQ(ReadBytes(page), "<html>\r\n" + Masked + "\r\n<p>inside</p>\r\n");
+    hooks.WebBrowser_V11NavigateComplete(page);
+    EXPECT_EQ(ReadBytes(page), stored);
+    EXPECT_TRUE(support::FileExists(store));
+    EXPECT_EQ(ReadBytes(store).find("gate"), std::string::npos);
+
+    // Remembered now: shown without a question.
+    hooks.WebBrowser_V11BeforeNavigate(page);
+    EXPECT_EQ(ReadBytes(page), "<html>\r\n" + Masked + "\r\n<p>inside</p>\r\n");
+    EXPECT_EQ(inputs.shown.size(), 2u);
+    hooks.RestoreAllPending();
+    EXPECT_EQ(ReadBytes(page), stored);
+}
+
+TEST_F(ProtectPageHooksTest, StoreFailureLeavesTheHookButThePageIsStillRestored) {
+    ::mkdir((root / "config").c_str(), 0700);
+    ::mkdir(store.c_str(), 0700); // a folder where the store file should be
+    const std::string stored = "<p>x</p>\r\n<!--PASSWORD=\"pw\"-->\r\nrest";
+    const std::string page = Page("p.htm", stored);
+    inputs.answers = {std::string("pw")};
+    boxes.answers = {MessageAnswer::Yes};
+    EXPECT_THROW(hooks.WebBrowser_V11BeforeNavigate(page), support::IoError);
+    EXPECT_EQ(hooks.PendingPages(), std::vector<std::string>{page});
+    hooks.RestoreAllPending();
+    EXPECT_EQ(ReadBytes(page), stored);
+}
+
+TEST_F(ProtectPageHooksTest, DeleteBackupsRemovesEveryBackupWritten) {
+    const std::string a = Page("a.htm", "a");
+    const std::string b = Page("b.htm", "b");
+    hooks.WebBrowser_V11BeforeNavigate(a);
+    hooks.WebBrowser_V11BeforeNavigate(b);
+    EXPECT_TRUE(support::FileExists(book + "/$.$"));
+    EXPECT_TRUE(support::FileExists(book + "/$1.$"));
+    hooks.RestoreAllPending();
+    hooks.DeleteBackups();
+    EXPECT_FALSE(support::FileExists(book + "/$.$"));
+    EXPECT_FALSE(support::FileExists(book + "/$1.$"));
+    EXPECT_EQ(ReadBytes(a), "a");
+    EXPECT_EQ(ReadBytes(b), "b");
+}
+
+} // namespace
+} // namespace vellumark::protect

@@ -49,6 +49,11 @@ struct ExtractResult {
     std::int64_t archiveStart = -1;
     // With verifyCrc: names (as stored) of entries whose data or CRC-32 did not check out.
     std::vector<std::string> damagedEntries;
+    // Entries written as empty files because their method is neither stored nor deflated, or
+    // because they are encrypted (the viewer holds no password for them).
+    std::vector<std::string> unsupportedEntries;
+    // Entries whose file could not be created, written or closed.
+    std::vector<std::string> unwrittenEntries;
 };
 
 // Finds the archive in state.SourceExe and writes every entry under extractRoot (which must
@@ -59,7 +64,7 @@ ExtractResult ExtractAttachedArchive(ExtractionState& state, const std::string& 
 
 // One local header as the extraction walk meets it.
 struct ArchiveEntryInfo {
-    std::string name;              // as stored (cut at a zero byte)
+    std::string name; // as stored (cut at a zero byte)
     std::uint16_t flags = 0;
     std::uint16_t method = 0;
     std::uint32_t crc32 = 0;

@@ -1,0 +1,49 @@
+#include "archive/entry_output.h"
+
+#include "archive/crc32.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <system_error>
+
+namespace vellumark::archive {
+
+void EntryOutput::Write(const std::uint8_t* data, std::size_t n) {
+    if (computeCrc_) {
+        crc_ = Crc32Update(crc_, data, n);
+    }
+    std::size_t done = 0;
+    while (done < n) {
+        const ssize_t put = ::write(fd_, data + done, n - done);
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            throw std::system_error(put < 0 ? errno : EIO, std::generic_category(),
+                                    "writing an extracted file");
+        }
+        done += static_cast<std::size_t>(put);
+    }
+    written_ += n;
+}
+
+StoredCopy CopyStoredEntry(SourceReader& reader, std::uint64_t start, std::uint64_t end, EntryOutput& out) {
+    for (std::uint64_t at = start; at < end;) {
+        const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(end - at, kStoredChunk));
+        const auto piece = reader.View(at, want);
+        if (piece.empty()) {
+            return StoredCopy::ShortData;
+        }
+        try {
+            out.Write(piece.data(), piece.size());
+        } catch (const std::system_error&) {
+            return StoredCopy::OutputError;
+        }
+        at += piece.size();
+    }
+    return StoredCopy::Complete;
+}
+
+} // namespace vellumark::archive

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "archive/inflate.h"
+#include "archive/source_reader.h"
+
+#include <cstdint>
+
+namespace vellumark::archive {
+
+// An entry's output file: bytes go straight to the descriptor, and through the CRC-32 only when the
+// caller wants it checked. Does not own the descriptor.
+class EntryOutput : public DecodedOutput {
+public:
+    EntryOutput(int fd, bool computeCrc) : fd_(fd), computeCrc_(computeCrc) {}
+
+    // Throws std::system_error naming the failure when the bytes cannot all be written.
+    void Write(const std::uint8_t* data, std::size_t n) override;
+
+    std::uint32_t Crc() const { return crc_; }
+    std::uint64_t BytesWritten() const { return written_; }
+
+private:
+    int fd_;
+    bool computeCrc_;
+    std::uint32_t crc_ = 0;
+    std::uint64_t written_ = 0;
+};
+
+// Stored entries move in pieces of at most this many bytes.
+constexpr std::size_t kStoredChunk = 32768;
+
+enum class StoredCopy { Complete, ShortData, OutputError };
+
+// Copies the stored bytes [start, end) of the source to out. Data that the end of the file cuts
+// short gives a shorter file (ShortData).
+StoredCopy CopyStoredEntry(SourceReader& reader, std::uint64_t start, std::uint64_t end, EntryOutput& out);
+
+} // namespace vellumark::archive

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vellumark::archive {
+
+// Where one stored name goes below the extraction folder.
+struct EntryPlan {
+    enum class Kind {
+        File,    // folders made, then the file written
+        Folder,  // a folder entry (name ends in a separator): folders made, no file
+        Refused, // a ".." component: would leave the extraction folder; neither written nor listed
+        Empty,   // nothing left once leading separators are dropped: skipped
+    };
+    Kind kind = Kind::Empty;
+    // Relative to the extraction folder, '/' between components; a folder entry's ends in '/'.
+    std::string item;
+    // The folders to make and enter, outermost first.
+    std::vector<std::string> folders;
+    // The file's own name (Kind::File only).
+    std::string fileName;
+};
+
+// Names are split at '/' and at '\' (books made on Windows use either). A name holding
+// "KESTRA.CFG" in any letter case is the book's configuration: it goes straight into the
+// extraction folder under its last name component, wherever the archive stored it, because the
+// viewer reads it from there.
+EntryPlan PlanEntry(std::string_view storedName);
+
+} // namespace vellumark::archive

@@ -1,0 +1,186 @@
+#include "archive/extract.h"
+
+#include "archive/archive_walk.h"
+#include "archive/entry_output.h"
+#include "archive/entry_plan.h"
+#include "archive/extraction_seams.h"
+#include "archive/folder_chain.h"
+#include "archive/inflate.h"
+#include "archive/owned_fd.h"
+#include "archive/source_reader.h"
+#include "support/text_helpers.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+namespace vellumark::archive {
+namespace {
+
+constexpr const char* kArchiveErrorTitle = "Archive error..";
+
+void ShowArchiveError(ui::MessageBoxService& boxes, const std::string& text, const std::string& title) {
+    boxes.ShowMessage(text, title, ui::MessageKind::Error, ui::MessageButtons::Ok);
+}
+
+// Consecutive entries mostly share a folder; keeping the last one open spares walking the
+// whole chain again for each of them.
+class FolderCache {
+public:
+    explicit FolderCache(int rootFd) : rootFd_(rootFd) {}
+
+    int Enter(const std::vector<std::string>& folders) {
+        if (!folder_.Valid() || folders != path_) {
+            folder_ = MakeAndEnterFolders(rootFd_, folders);
+            path_ = folders;
+        }
+        return folder_.Get();
+    }
+
+private:
+    int rootFd_;
+    std::vector<std::string> path_;
+    OwnedFd folder_;
+};
+
+// Writes one entry's data into its open output file; tells whether the data checked out.
+struct EntryOutcome {
+    bool unsupported = false;
+    bool outputFailed = false;
+    bool dataDamaged = false;
+};
+
+EntryOutcome WriteEntryData(SourceReader& reader, const WalkedEntry& entry, EntryOutput& out) {
+    EntryOutcome outcome;
+    const auto& h = entry.header;
+    // Encrypted entries, and methods the viewer does not decode, are left as empty files.
+    if ((h.flags & kFlagEncrypted) != 0 || (h.method != kMethodStored && h.method != kMethodDeflated)) {
+        outcome.unsupported = true;
+        return outcome;
+    }
+    if (h.method == kMethodStored) {
+        switch (CopyStoredEntry(reader, entry.dataOffset, entry.dataEnd, out)) {
+        case StoredCopy::Complete:
+            break;
+        case StoredCopy::ShortData:
+            outcome.dataDamaged = true;
+            break;
+        case StoredCopy::OutputError:
+            outcome.outputFailed = true;
+            break;
+        }
+        return outcome;
+    }
+    EntryDataInput input(reader, entry.dataOffset, entry.dataEnd);
+    switch (InflateEntry(input, h.compressedSize, out)) {
+    case InflateResult::Complete:
+        break;
+    case InflateResult::DataError:
+        outcome.dataDamaged = true;
+        break;
+    case InflateResult::OutputError:
+        outcome.outputFailed = true;
+        break;
+    }
+    return outcome;
+}
+
+std::string WithTrailingSlash(std::string folder) {
+    if (folder.empty() || folder.back() != '/') {
+        folder += '/';
+    }
+    return folder;
+}
+
+} // namespace
+
+ExtractResult ExtractAttachedArchiveWith(ExtractionState& state, const std::string& extractRoot,
+                                         ui::MessageBoxService& boxes, const ExtractOptions& options,
+                                         const ExtractionSeams& seams) {
+    ExtractResult result;
+    state.ExtractedFileList.clear();
+    state.ExtractRoot = WithTrailingSlash(extractRoot);
+    const OwnedFd root = OpenRootFolder(state.ExtractRoot);
+    if (!root.Valid()) {
+        throw std::system_error(errno, std::generic_category(),
+                                "Cannot open the extraction folder " + state.ExtractRoot);
+    }
+    if (state.SourceExe.empty()) {
+        state.SourceExe = ProgramOwnPath();
+    }
+    // Nothing to open or no archive inside: the book is simply empty, and nothing is reported.
+    const OwnedFd source(::open(state.SourceExe.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!source.Valid()) {
+        return result;
+    }
+    result.archiveStart = LocateAttachedArchive(state, options.searchSignatureInOtherFile);
+    if (result.archiveStart < 0) {
+        return result;
+    }
+
+    SourceReader reader(source.Get());
+    const auto start = static_cast<std::uint64_t>(result.archiveStart);
+    if (start > reader.Size()) {
+        // The file shrank since the signature was found in it.
+        ShowArchiveError(boxes, "Error finding attached archive.", kArchiveErrorTitle);
+        return result;
+    }
+    const std::uint64_t total = reader.Size() - start;
+    if (options.progress) {
+        reader.OnRefill([&](std::uint64_t offset) {
+            options.progress(std::min(offset, reader.Size()) - std::min(offset, start), total);
+        });
+    }
+
+    FolderCache folders(root.Get());
+    ArchiveWalk walk(reader, start);
+    while (auto entry = walk.Next()) {
+        const EntryPlan plan = PlanEntry(entry->name);
+        if (entry->nameTooLong || plan.kind == EntryPlan::Kind::Refused ||
+            plan.kind == EntryPlan::Kind::Empty) {
+            continue;
+        }
+        const int folder = folders.Enter(plan.folders);
+        state.ExtractedFileList.push_back(state.ExtractRoot + plan.item);
+        if (plan.kind == EntryPlan::Kind::Folder) {
+            continue;
+        }
+        // O_NOFOLLOW: a link standing where the file goes is never written through.
+        OwnedFd file(::openat(folder, plan.fileName.c_str(),
+                              O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (!file.Valid()) {
+            result.unwrittenEntries.push_back(entry->name);
+            continue;
+        }
+        EntryOutput out(file.Get(), options.verifyCrc);
+        const EntryOutcome outcome = WriteEntryData(reader, *entry, out);
+        const int fd = file.Release();
+        const int closed = seams.closeOutput ? seams.closeOutput(fd) : ::close(fd);
+        if (closed != 0) {
+            ShowArchiveError(boxes, support::FileNamePart(entry->name), "Error Closing...");
+        }
+        if (outcome.unsupported) {
+            result.unsupportedEntries.push_back(entry->name);
+        } else if (outcome.outputFailed || closed != 0) {
+            result.unwrittenEntries.push_back(entry->name);
+        } else if (options.verifyCrc && (outcome.dataDamaged || out.Crc() != entry->header.crc32)) {
+            result.damagedEntries.push_back(entry->name);
+        }
+    }
+    if (walk.Stop() == WalkStop::EmptyName) {
+        ShowArchiveError(boxes, "Error retreiving filename.", kArchiveErrorTitle);
+    }
+    if (options.progress) {
+        options.progress(total, total);
+    }
+    return result;
+}
+
+ExtractResult ExtractAttachedArchive(ExtractionState& state, const std::string& extractRoot,
+                                     ui::MessageBoxService& boxes, const ExtractOptions& options) {
+    return ExtractAttachedArchiveWith(state, extractRoot, boxes, options, {});
+}
+
+} // namespace vellumark::archive

@@ -1,0 +1,155 @@
+#include "archive/extract.h"
+#include "archive/owned_fd.h"
+#include "archive/source_reader.h"
+#include "support/text_helpers.h"
+
+#include <fcntl.h>
+
+#include <cstring>
+#include <string_view>
+
+// The search's results are defined by a walk over the file in 255-byte windows: each window is
+// searched byte for byte, and the first window without an exact occurrence switches the rest of
+// the call to comparing without regard to ASCII case (the pattern is lower-cased once, and each
+// later window is searched first for the lower-cased pattern byte for byte, then with its own
+// letters lower-cased). A window counts only its first occurrence; consecutive windows overlap by
+// the pattern's length. Reading 255 bytes at a time makes locating a book in a large executable
+// slow, so the file is read in large blocks here while every result stays that of the window walk.
+
+namespace vellumark::archive {
+namespace {
+
+constexpr std::size_t kWindow = 255;
+
+// First index of pattern in bytes, or npos.
+std::size_t FindExact(std::span<const std::uint8_t> bytes, std::string_view pattern) {
+    if (bytes.size() < pattern.size()) {
+        return std::string_view::npos;
+    }
+    const void* hit = ::memmem(bytes.data(), bytes.size(), pattern.data(), pattern.size());
+    return hit ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - bytes.data())
+               : std::string_view::npos;
+}
+
+bool HasAsciiLetters(std::string_view text) {
+    for (const char c : text) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void LowerInto(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& out) {
+    out.resize(bytes.size());
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const std::uint8_t c = bytes[i];
+        out[i] = static_cast<std::uint8_t>(static_cast<unsigned>(c - 'A') < 26u ? c + ('a' - 'A') : c);
+    }
+}
+
+// First index of the lower-case pattern in bytes with their letters lower-cased, or npos.
+std::size_t FindFolded(std::span<const std::uint8_t> bytes, std::string_view lowerPattern,
+                       bool patternHasLetters, std::vector<std::uint8_t>& scratch) {
+    if (!patternHasLetters) {
+        // A pattern without letters matches the lower-cased bytes exactly where it matches the bytes
+        // themselves, so the copy can be spared.
+        return FindExact(bytes, lowerPattern);
+    }
+    LowerInto(bytes, scratch);
+    return FindExact(scratch, lowerPattern);
+}
+
+// The window walk itself, over a buffered reader; used for occurrence counts other than 1.
+std::int64_t CountedWindowWalk(SourceReader& reader, std::string_view pattern, std::int32_t n) {
+    std::string current(pattern);
+    bool folded = false;
+    std::vector<std::uint8_t> scratch;
+    std::int32_t count = 0;
+    std::uint64_t start = 0;
+    for (;;) {
+        const auto window = reader.View(start, kWindow);
+        if (window.empty()) {
+            return -1;
+        }
+        std::size_t hit = FindExact(window, current);
+        if (hit == std::string_view::npos) {
+            if (!folded) {
+                current = support::AsciiLower(current);
+                folded = true;
+            }
+            hit = FindFolded(window, current, true, scratch);
+        }
+        if (hit != std::string_view::npos && ++count == n) {
+            return static_cast<std::int64_t>(start + hit);
+        }
+        start += window.size() == kWindow ? kWindow - pattern.size() : window.size();
+    }
+}
+
+// The first occurrence of the lower-case pattern in the file with its letters lower-cased, read in
+// blocks that overlap by one byte less than the pattern, or -1.
+std::int64_t FirstFoldedOccurrence(SourceReader& reader, std::string_view lowerPattern) {
+    const bool letters = HasAsciiLetters(lowerPattern);
+    std::vector<std::uint8_t> scratch;
+    const std::size_t step = reader.Capacity() - (lowerPattern.size() - 1);
+    for (std::uint64_t offset = 0;; offset += step) {
+        const auto block = reader.View(offset, reader.Capacity());
+        const std::size_t hit = FindFolded(block, lowerPattern, letters, scratch);
+        if (hit != std::string_view::npos) {
+            return static_cast<std::int64_t>(offset + hit);
+        }
+        if (block.size() < reader.Capacity()) {
+            return -1;
+        }
+    }
+}
+
+// For n = 1 the walk's answer can be computed from two facts: the first window, searched exactly,
+// and the first case-insensitive occurrence q in the whole file. Every occurrence lies whole in
+// some window, and no window before the first one holding q whole can hold any occurrence, so the
+// walk stops in that window: at its first byte-for-byte match of the lower-case pattern if it has
+// one (always at or after q), else at q. The first window never looks for that lower-case match,
+// since the switch happens inside it after the exact search.
+std::int64_t FirstOccurrence(SourceReader& reader, std::string_view pattern) {
+    const auto first = reader.View(0, kWindow);
+    if (first.empty()) {
+        return -1;
+    }
+    if (const auto hit = FindExact(first, pattern); hit != std::string_view::npos) {
+        return static_cast<std::int64_t>(hit);
+    }
+    const std::string lower = support::AsciiLower(pattern);
+    const std::int64_t q = FirstFoldedOccurrence(reader, lower);
+    if (q < 0) {
+        return -1;
+    }
+    const std::uint64_t end = static_cast<std::uint64_t>(q) + pattern.size();
+    if (end <= kWindow) {
+        return q;
+    }
+    const std::uint64_t step = kWindow - pattern.size();
+    const std::uint64_t k = (end - kWindow + step - 1) / step;
+    const std::uint64_t windowStart = k * step;
+    const auto window = reader.View(windowStart, kWindow);
+    if (const auto hit = FindExact(window, lower); hit != std::string_view::npos) {
+        return static_cast<std::int64_t>(windowStart + hit);
+    }
+    return q;
+}
+
+} // namespace
+
+std::int64_t FindPatternInFile(const std::string& path, std::string_view pattern, std::int32_t n) {
+    if (pattern.empty() || pattern.size() >= kWindow || n < 1) {
+        return -1;
+    }
+    OwnedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.Valid()) {
+        return -1;
+    }
+    SourceReader reader(fd.Get());
+    return n == 1 ? FirstOccurrence(reader, pattern) : CountedWindowWalk(reader, pattern, n);
+}
+
+} // namespace vellumark::archive

@@ -1,0 +1,87 @@
+#include "support/private_folder.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+namespace vellumark::support {
+namespace {
+
+constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// Empties the folder open as `fd` (which it closes). Entries that cannot be removed are left.
+void EmptyFolder(int fd) {
+    DIR* dir = ::fdopendir(fd);
+    if (dir == nullptr) {
+        ::close(fd);
+        return;
+    }
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") {
+            names.emplace_back(name);
+        }
+    }
+    const int dirFd = ::dirfd(dir);
+    for (const auto& name : names) {
+        struct stat st {};
+        if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            continue;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            const int child = ::openat(dirFd, name.c_str(), kFolderFlags);
+            if (child >= 0) {
+                EmptyFolder(child);
+            }
+            ::unlinkat(dirFd, name.c_str(), AT_REMOVEDIR);
+        } else {
+            ::unlinkat(dirFd, name.c_str(), 0);
+        }
+    }
+    ::closedir(dir);
+}
+
+} // namespace
+
+std::string MakePrivateTempFolder() {
+    const char* tmpdir = std::getenv("TMPDIR");
+    std::string base = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
+    while (base.size() > 1 && base.back() == '/') {
+        base.pop_back();
+    }
+    std::string folder = (base == "/" ? std::string() : base) + "/vellumark-XXXXXX";
+    if (::mkdtemp(folder.data()) == nullptr) {
+        throw std::system_error(errno, std::generic_category(), "Cannot make a private folder " + folder);
+    }
+    return folder + '/';
+}
+
+bool RemovePrivateFolder(const std::string& path) {
+    std::string folder = path;
+    while (folder.size() > 1 && folder.back() == '/') {
+        folder.pop_back();
+    }
+    if (folder.empty() || folder == "/") {
+        return false;
+    }
+    // The folder itself must be a real folder too: a link in its place is removed, not entered.
+    const int fd = ::open(folder.c_str(), kFolderFlags);
+    if (fd < 0) {
+        if (errno == ENOENT) {
+            return true;
+        }
+        return ::unlink(folder.c_str()) == 0;
+    }
+    EmptyFolder(fd);
+    return ::rmdir(folder.c_str()) == 0 || errno == ENOENT;
+}
+
+} // namespace vellumark::support

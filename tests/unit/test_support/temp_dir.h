@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vellumark::testing {
+
+// A fresh folder under $TMPDIR (or /tmp) for one test, removed with everything in it at the end.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    // Without a trailing '/'.
+    const std::string& Path() const { return path_; }
+    std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
+
+private:
+    std::string path_;
+};
+
+void WriteFile(const std::string& path, std::string_view bytes);
+void AppendFile(const std::string& path, std::string_view bytes);
+std::string ReadFile(const std::string& path);
+bool Exists(const std::string& path);
+bool IsDirectory(const std::string& path);
+void MakeFolder(const std::string& path);
+
+// Everything below folder, sorted, one line each: "name/" for folders, "name=<size>" for files,
+// "name->target" for links. Shows at a glance whether anything appeared or went.
+std::vector<std::string> ListTree(const std::string& folder);
+
+} // namespace vellumark::testing

@@ -1,0 +1,168 @@
+#include "book_plan.h"
+
+#include "file_io.h"
+#include "protect/page_format.h"
+#include "protect/scrambler.h"
+#include "support/text_helpers.h"
+#include "tool_error.h"
+#include "zip_writer.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fnmatch.h>
+#include <sys/stat.h>
+
+namespace vellumark::book {
+
+namespace {
+
+// The viewer's reader trims blanks and control bytes around a value and cuts it at a line end, so
+// the scrambled password must hold none of those where they would be lost.
+ConfigSetting PasswordSetting(const std::string& password) {
+    if (password.empty()) {
+        throw UsageError("--password must not be empty", "build");
+    }
+    const std::string stored = protect::ScrambleValue(password);
+    const bool controlInside = std::any_of(stored.begin(), stored.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 32 || byte == 127;
+    });
+    const auto edge = [](char c) { return c == ' ' || c == '"' || c == '\''; };
+    if (controlInside || edge(stored.front()) || edge(stored.back())) {
+        throw UsageError("--password holds characters that cannot be stored in KESTRA.CFG; "
+                         "use printable ASCII characters",
+                         "build");
+    }
+    return {"Security", "Password", stored};
+}
+
+// Names that the viewer extracts to the root under their last component (any name holding the
+// configuration file's name, in any letter case).
+bool ExtractedToRoot(const std::string& name) {
+    return support::AsciiUpper(name).find(ConfigFileName) != std::string::npos;
+}
+
+void LoadConfig(const PlanRequest& request, SourceTree& tree, BookPlan& plan, PlannedEntry& config) {
+    std::vector<ConfigSetting> settings = request.settings;
+    if (request.password) {
+        settings.push_back(PasswordSetting(*request.password));
+    }
+    if (tree.rootConfig >= 0) {
+        config.item = tree.items[static_cast<std::size_t>(tree.rootConfig)];
+        tree.items.erase(tree.items.begin() + tree.rootConfig);
+        tree.rootConfig = -1;
+        if (config.item.name != ConfigFileName) {
+            plan.warnings.push_back("stored " + config.item.name + " as " + ConfigFileName +
+                                    ", the name the viewer reads");
+        }
+        ReadWholeFile(config.item.diskPath, config.configText);
+    } else if (!settings.empty()) {
+        config.item.diskPath = "";
+        config.item.modified = 0;
+        config.item.mode = 0644;
+    } else {
+        return;
+    }
+    config.isConfig = true;
+    config.item.name = ConfigFileName;
+    config.item.isFolder = false;
+    config.configText = ApplyConfigSettings(config.configText, settings);
+    config.item.size = config.configText.size();
+}
+
+} // namespace
+
+BookPlan PlanBook(const PlanRequest& request) {
+    BookPlan plan;
+    struct stat existing {};
+    const bool bookExists = ::stat(request.bookPath.c_str(), &existing) == 0;
+    if (bookExists && S_ISDIR(existing.st_mode)) {
+        throw ToolError("cannot write " + request.bookPath + ": Is a directory");
+    }
+    SourceTree tree = bookExists ? ReadSourceTree(request.sourceFolder, existing.st_dev, existing.st_ino)
+                                 : ReadSourceTree(request.sourceFolder);
+    plan.warnings = tree.warnings;
+
+    PlannedEntry config;
+    LoadConfig(request, tree, plan, config);
+
+    std::vector<bool> globUsed(request.encryptGlobs.size(), false);
+    for (auto& item : tree.items) {
+        PlannedEntry entry;
+        entry.item = std::move(item);
+        if (!entry.item.isFolder) {
+            for (std::size_t g = 0; g < request.encryptGlobs.size(); ++g) {
+                if (::fnmatch(request.encryptGlobs[g].c_str(), entry.item.name.c_str(), 0) == 0) {
+                    globUsed[g] = true;
+                    entry.encrypt = true;
+                }
+            }
+            // Only pages pass through the viewer's decryption; an encrypted picture would be lost.
+            if (entry.encrypt && !protect::IsPageAddress(entry.item.name)) {
+                entry.encrypt = false;
+                plan.warnings.push_back("left " + entry.item.name +
+                                        " unencrypted: the viewer decrypts only pages (names holding "
+                                        ".htm or .txt)");
+            }
+            if (ExtractedToRoot(entry.item.name) && entry.item.name.find('/') != std::string::npos) {
+                plan.warnings.push_back(entry.item.name + " is extracted to the book's root as " +
+                                        support::FileNamePart(entry.item.name) +
+                                        " (the viewer does so with every name holding " + ConfigFileName +
+                                        ")");
+            }
+        }
+        plan.entries.push_back(std::move(entry));
+    }
+    for (std::size_t g = 0; g < globUsed.size(); ++g) {
+        if (!globUsed[g]) {
+            plan.warnings.push_back("--encrypt '" + request.encryptGlobs[g] + "' matched no file");
+        }
+    }
+
+    if (config.isConfig) {
+        // Extraction writes every such name at the root, the later over the earlier: the book's own
+        // configuration comes after all of them so that it is the one the viewer reads.
+        auto at = std::lower_bound(
+            plan.entries.begin(), plan.entries.end(), config.item.name,
+            [](const PlannedEntry& e, const std::string& name) { return e.item.name < name; });
+        for (auto it = plan.entries.begin(); it != plan.entries.end(); ++it) {
+            if (!it->item.isFolder && support::FileNamePart(it->item.name) == ConfigFileName && it >= at) {
+                at = it + 1;
+            }
+        }
+        plan.entries.insert(at, std::move(config));
+    }
+
+    const auto firstFile = std::find_if(plan.entries.begin(), plan.entries.end(),
+                                        [](const PlannedEntry& e) { return !e.item.isFolder; });
+    if (firstFile == plan.entries.end()) {
+        throw ToolError("no files to put in the book in " + request.sourceFolder);
+    }
+    // The viewer finds the archive by its first header, which must be a deflated file's.
+    std::rotate(plan.entries.begin(), firstFile, firstFile + 1);
+
+    if (plan.entries.size() > ZipWriter::MaxEntries) {
+        throw ToolError(request.bookPath + " would hold " + std::to_string(plan.entries.size()) +
+                        " entries, more than the ZIP format's limit of 65535");
+    }
+    for (const auto& entry : plan.entries) {
+        if (entry.item.size > ZipWriter::MaxOffset) {
+            throw ToolError(entry.item.diskPath + " is larger than the ZIP format's limit of 4 GB");
+        }
+        plan.inputBytes += entry.item.size;
+    }
+    return plan;
+}
+
+void LoadEntryContent(const PlannedEntry& entry, std::string& content) {
+    if (entry.isConfig) {
+        content = entry.configText;
+    } else {
+        ReadWholeFile(entry.item.diskPath, content);
+    }
+    if (entry.encrypt) {
+        content = protect::EncryptPageBytes(content);
+    }
+}
+
+} // namespace vellumark::book

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "book_config.h"
+#include "source_tree.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vellumark::book {
+
+struct PlanRequest {
+    std::string sourceFolder;
+    std::string bookPath;
+    std::vector<ConfigSetting> settings;
+    std::optional<std::string> password;   // the viewer password, plain
+    std::vector<std::string> encryptGlobs; // fnmatch patterns over paths inside the source folder
+};
+
+// One entry of the book, in archive order.
+struct PlannedEntry {
+    SourceItem item;
+    // The configuration file is written from `configText` (its settings applied), not from disk.
+    bool isConfig = false;
+    std::string configText;
+    // Stored in the encrypted page format.
+    bool encrypt = false;
+};
+
+struct BookPlan {
+    std::vector<PlannedEntry> entries;
+    std::uint64_t inputBytes = 0;
+    std::vector<std::string> warnings;
+};
+
+// Decides what goes into the book and in which order: every file and empty folder of the source
+// folder, sorted by name, with these exceptions. The first entry is a file (the viewer finds the
+// archive by the header of a deflated file). The configuration file at the root is stored as
+// "KESTRA.CFG" with the settings and password applied (made when there is none and something is
+// set), and comes after any other file the viewer would extract over it. Raises ToolError for an
+// unusable source folder, a book without files, or more entries than ZIP allows, and UsageError for
+// a password that cannot be stored.
+BookPlan PlanBook(const PlanRequest& request);
+
+// The bytes to store for a file entry: the file (or configuration text), encrypted when planned so.
+void LoadEntryContent(const PlannedEntry& entry, std::string& content);
+
+} // namespace vellumark::book

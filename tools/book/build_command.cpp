@@ -1,0 +1,197 @@
+#include "archive/extract.h"
+#include "book_config.h"
+#include "book_plan.h"
+#include "command_line.h"
+#include "commands.h"
+#include "file_io.h"
+#include "progress_bar.h"
+#include "source_tree.h"
+#include "tool_error.h"
+#include "zip_writer.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vellumark::book {
+
+namespace {
+
+constexpr const char* BuildHelp = R"(Usage: vellumark-book build SRC_DIR -o BOOK [OPTIONS]
+
+Makes BOOK: a copy of the viewer program with a ZIP archive of every file in
+SRC_DIR appended. Started, BOOK extracts the folder and shows its first page.
+
+Options:
+  -o, --output BOOK           the book to write (replaced when it exists)
+      --viewer EXE            the viewer program to copy (default: 'vellumark'
+                              next to vellumark-book)
+      --set SECTION.KEY=VALUE add or replace a key of KESTRA.CFG (repeatable);
+                              SRC_DIR/KESTRA.CFG is the starting point when it
+                              exists
+      --password PW           lock the book with the viewer password PW
+      --encrypt GLOB          store the pages whose path inside SRC_DIR matches
+                              GLOB (shell pattern, '*' also crosses '/') in the
+                              encrypted page format (repeatable)
+  -h, --help                  show this help
+
+Entries are sorted by name; the first is always a deflated file, so the viewer
+finds the archive. A progress bar is drawn on stderr for large books.
+)";
+
+// Level 9 packs within a percent or two of libdeflate's slowest levels at several times the speed.
+constexpr int CompressionLevel = 9;
+
+// Removes the half-written book unless the build got to the end.
+class TemporaryBook {
+public:
+    explicit TemporaryBook(const std::string& bookPath) : path_(bookPath + ".partXXXXXX") {
+        const int fd = ::mkstemp(path_.data());
+        if (fd < 0) {
+            throw ToolError("cannot write " + bookPath + ": " + ErrnoText(errno));
+        }
+        fd_ = FileDescriptor(fd);
+    }
+    ~TemporaryBook() {
+        if (!kept_) {
+            ::unlink(path_.c_str());
+        }
+    }
+    TemporaryBook(const TemporaryBook&) = delete;
+    TemporaryBook& operator=(const TemporaryBook&) = delete;
+
+    FileDescriptor TakeDescriptor() { return std::move(fd_); }
+    const std::string& Path() const { return path_; }
+    void Keep() { kept_ = true; }
+
+private:
+    std::string path_;
+    FileDescriptor fd_;
+    bool kept_ = false;
+};
+
+void CheckViewer(const std::string& viewer, bool named) {
+    struct stat info {};
+    if (::stat(viewer.c_str(), &info) != 0) {
+        if (named) {
+            throw ToolError("cannot read viewer " + viewer + ": " + ErrnoText(errno));
+        }
+        throw ToolError("no viewer program at " + viewer +
+                        "; build the viewer or name one with --viewer EXE");
+    }
+    if (!S_ISREG(info.st_mode)) {
+        throw ToolError("viewer " + viewer + " is not a regular file");
+    }
+    if (::access(viewer.c_str(), R_OK) != 0) {
+        throw ToolError("cannot read viewer " + viewer + ": " + ErrnoText(errno));
+    }
+    // The viewer takes the first copy of the signature in its own file as the start of its book;
+    // one already inside the program (a built book, say) would hide the archive appended now.
+    if (archive::FindPatternInFile(viewer, archive::ArchiveSignature(), 1) >= 0) {
+        throw ToolError("viewer " + viewer +
+                        " already holds a book archive; name the bare viewer program with --viewer EXE");
+    }
+}
+
+void Warn(const std::string& text) {
+    std::fprintf(stderr, "vellumark-book build: warning: %s\n", text.c_str());
+}
+
+} // namespace
+
+int RunBuild(const std::vector<std::string>& args) {
+    const std::string command = "build";
+    const auto parsed = ParseArguments(args,
+                                       {{"output", 'o', true, false},
+                                        {"viewer", '\0', true, false},
+                                        {"set", '\0', true, true},
+                                        {"password", '\0', true, false},
+                                        {"encrypt", '\0', true, true},
+                                        {"help", 'h', false, false}},
+                                       command);
+    if (parsed.Has("help")) {
+        std::fputs(BuildHelp, stdout);
+        return ExitOk;
+    }
+    if (parsed.Positionals().size() != 1) {
+        throw UsageError(parsed.Positionals().empty() ? "no SRC_DIR given" : "only one SRC_DIR may be given",
+                         command);
+    }
+    if (!parsed.Has("output")) {
+        throw UsageError("no book given (-o BOOK)", command);
+    }
+    PlanRequest request;
+    request.sourceFolder = parsed.Positionals()[0];
+    request.bookPath = parsed.Value("output");
+    for (const auto& text : parsed.Values("set")) {
+        request.settings.push_back(ParseConfigSetting(text, command));
+    }
+    request.password =
+        parsed.Has("password") ? std::optional<std::string>(parsed.Value("password")) : std::nullopt;
+    request.encryptGlobs = parsed.Values("encrypt");
+    if (request.bookPath.empty() || request.sourceFolder.empty()) {
+        throw UsageError("empty path given", command);
+    }
+
+    const bool viewerNamed = parsed.Has("viewer");
+    const std::string viewer = viewerNamed ? parsed.Value("viewer") : OwnProgramFolder() + "vellumark";
+    CheckViewer(viewer, viewerNamed);
+
+    const BookPlan plan = PlanBook(request);
+    for (const auto& warning : plan.warnings) {
+        Warn(warning);
+    }
+
+    TemporaryBook temporary(request.bookPath);
+    OutputFile out(temporary.TakeDescriptor(), request.bookPath);
+    out.AppendFileContent(viewer);
+    const std::uint64_t archiveStart = out.Size();
+
+    ProgressBar progress(stderr, "Building", plan.inputBytes);
+    ZipWriter zip(out, request.bookPath, CompressionLevel);
+    std::string content;
+    std::uint64_t done = 0;
+    for (std::size_t i = 0; i < plan.entries.size(); ++i) {
+        const auto& entry = plan.entries[i];
+        const DosTime time = DosTimeFromUnix(entry.item.modified);
+        if (entry.item.isFolder) {
+            zip.AddFolder(entry.item.name, time, entry.item.mode);
+            continue;
+        }
+        LoadEntryContent(entry, content);
+        zip.AddFile(entry.item.name, content, time, entry.item.mode, i == 0);
+        done += entry.item.size;
+        progress.Update(done);
+    }
+    zip.Finish();
+    progress.Finish();
+
+    if (::fchmod(out.Descriptor(), 0755) != 0) {
+        throw ToolError("cannot mark " + request.bookPath + " executable: " + ErrnoText(errno));
+    }
+    const std::uint64_t bookSize = out.Size();
+    out.Close();
+    if (::rename(temporary.Path().c_str(), request.bookPath.c_str()) != 0) {
+        throw ToolError("cannot write " + request.bookPath + ": " + ErrnoText(errno));
+    }
+    temporary.Keep();
+
+    // The viewer must meet the archive exactly where it was written; anything else is a broken book.
+    archive::ExtractionState check;
+    check.SourceExe = request.bookPath;
+    const auto found = archive::LocateAttachedArchive(check, true);
+    if (found != static_cast<std::int64_t>(archiveStart)) {
+        throw ToolError("the viewer would not find the archive in " + request.bookPath + " (found at " +
+                        std::to_string(found) + ", written at " + std::to_string(archiveStart) + ")");
+    }
+
+    std::printf("%s: %zu entries, %llu bytes (viewer %llu, archive %llu)\n", request.bookPath.c_str(),
+                zip.EntryCount(), static_cast<unsigned long long>(bookSize),
+                static_cast<unsigned long long>(archiveStart),
+                static_cast<unsigned long long>(bookSize - archiveStart));
+    return ExitOk;
+}
+
+} // namespace vellumark::book

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vellumark::testing {
+
+struct ProcessResult {
+    int exitCode = -1; // the exit status, or 128 + signal number when a signal ended the process
+    std::string out;
+    std::string err;
+};
+
+// Runs argv[0] (a path, not searched in PATH unless it has no '/') with the given arguments and
+// an empty stdin, collecting stdout and stderr. `workingFolder` is the child's current folder when
+// not empty.
+ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& workingFolder = "");
+
+} // namespace vellumark::testing

@@ -11,9 +11,10 @@ struct ProgramRun {
     std::string out;   // its standard output
 };
 
-// Runs the program with the arguments and extra environment entries ("NAME=value"), without a
-// shell, and waits for it.
+// Runs the program (looked up in PATH when it holds no '/') with the arguments and extra
+// environment entries ("NAME=value"), without a shell, in `folder` when one is given, and waits
+// for it.
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args,
-                      const std::vector<std::string>& extraEnvironment = {});
+                      const std::vector<std::string>& extraEnvironment = {}, const std::string& folder = {});
 
 } // namespace vellumark::testing

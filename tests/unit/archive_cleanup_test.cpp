@@ -1,0 +1,175 @@
+#include "archive/extract.h"
+#include "support/private_folder.h"
+#include "test_support/archive_fixture.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <system_error>
+
+namespace vellumark::archive {
+namespace {
+
+using testing::DeflatedEntry;
+using testing::ListTree;
+using testing::StoredEntry;
+
+using Strings = std::vector<std::string>;
+
+class Cleanup : public testing::ArchiveFixture {
+protected:
+    void ExtractBook(std::vector<testing::ZipEntry> entries) {
+        entries.insert(entries.begin(), DeflatedEntry("index.htm", "home home"));
+        Extract(WriteBook(testing::BuildZip(entries)));
+    }
+};
+
+TEST_F(Cleanup, RemovesEveryFileAndTheFoldersMadeForThem) {
+    ExtractBook({StoredEntry("book/a.htm", "a"), StoredEntry("book/img/b.gif", "b"),
+                 StoredEntry("book/css/c.css", "c"), StoredEntry("Deep/er/still/d.txt", "d"),
+                 StoredEntry("KESTRA.CFG", "k")});
+    ASSERT_FALSE(ListTree(Root()).empty());
+    DeleteExtractedFiles(state);
+    EXPECT_TRUE(ListTree(Root()).empty());
+    EXPECT_TRUE(testing::IsDirectory(Root())) << "the extraction folder itself stays";
+}
+
+TEST_F(Cleanup, OrderOfTheItemsDoesNotMatter) {
+    // The parent's item comes first and climbs through folders that still hold subfolders.
+    ExtractBook(
+        {StoredEntry("p/x.txt", "x"), StoredEntry("p/q/r/y.txt", "y"), StoredEntry("p/q/z.txt", "z")});
+    DeleteExtractedFiles(state);
+    EXPECT_TRUE(ListTree(Root()).empty());
+}
+
+TEST_F(Cleanup, AFolderHoldingSomethingElseStaysWithTheFoldersAboveIt) {
+    ExtractBook({StoredEntry("book/a.htm", "a"), StoredEntry("book/img/b.gif", "b"),
+                 StoredEntry("book/css/c.css", "c"), StoredEntry("other/o.txt", "o")});
+    testing::WriteFile(Root() + "/book/img/mine.txt", "the reader's own");
+    DeleteExtractedFiles(state);
+    EXPECT_EQ(ListTree(Root()), (Strings{"book/", "book/img/", "book/img/mine.txt=16"}));
+}
+
+TEST_F(Cleanup, DuplicatesFolderItemsAndAnEmptyList) {
+    ExtractBook({StoredEntry("d.txt", "1"), StoredEntry("d.txt", "2"), StoredEntry("images/", ""),
+                 StoredEntry("a/b/", ""), StoredEntry("a/b/c.txt", "c")});
+    DeleteExtractedFiles(state);
+    EXPECT_TRUE(ListTree(Root()).empty());
+
+    ExtractionState empty;
+    empty.ExtractRoot = Root() + "/";
+    testing::WriteFile(Root() + "/keep.txt", "k");
+    DeleteExtractedFiles(empty);
+    EXPECT_EQ(ListTree(Root()), (Strings{"keep.txt=1"}));
+}
+
+TEST_F(Cleanup, ItemsOutsideTheFolderAreLeftAlone) {
+    ExtractBook({StoredEntry("a.txt", "a")});
+    testing::MakeFolder(dir / "elsewhere");
+    testing::WriteFile(dir / "elsewhere/file.txt", "mine");
+    state.ExtractedFileList.push_back(dir / "elsewhere/file.txt");
+    state.ExtractedFileList.push_back(Root() + "/../elsewhere/file.txt");
+    state.ExtractedFileList.push_back(Root() + "-sibling/file.txt");
+    DeleteExtractedFiles(state);
+    EXPECT_EQ(testing::ReadFile(dir / "elsewhere/file.txt"), "mine");
+    EXPECT_TRUE(ListTree(Root()).empty());
+}
+
+TEST_F(Cleanup, LinksPutInPlaceOfFoldersAreNotFollowed) {
+    ExtractBook({StoredEntry("book/a.htm", "a")});
+    testing::MakeFolder(dir / "elsewhere/book");
+    testing::WriteFile(dir / "elsewhere/book/a.htm", "not the book's");
+    // Swap the extracted folder for a link to a folder outside.
+    ASSERT_EQ(::unlink((Root() + "/book/a.htm").c_str()), 0);
+    ASSERT_EQ(::rmdir((Root() + "/book").c_str()), 0);
+    ASSERT_EQ(::symlink((dir / "elsewhere/book").c_str(), (Root() + "/book").c_str()), 0);
+    DeleteExtractedFiles(state);
+    EXPECT_EQ(testing::ReadFile(dir / "elsewhere/book/a.htm"), "not the book's");
+}
+
+TEST_F(Cleanup, WhatCannotBeDeletedKeepsItsFolders) {
+    // Something that is not a plain file where an extracted file was (here a folder with content,
+    // which no unlink removes, whoever runs the test) stays, and so does every folder above it.
+    ExtractBook({StoredEntry("locked/in/place.txt", "p"), StoredEntry("free/f.txt", "f")});
+    ASSERT_EQ(::unlink((Root() + "/locked/in/place.txt").c_str()), 0);
+    testing::MakeFolder(Root() + "/locked/in/place.txt/inner");
+    DeleteExtractedFiles(state);
+    EXPECT_EQ(ListTree(Root()),
+              (Strings{"locked/", "locked/in/", "locked/in/place.txt/", "locked/in/place.txt/inner/"}));
+}
+
+class PrivateFolder : public ::testing::Test {
+protected:
+    void SetTmpdir(const std::string& value) {
+        const char* old = std::getenv("TMPDIR");
+        saved_ = old ? std::optional<std::string>(old) : std::nullopt;
+        ::setenv("TMPDIR", value.c_str(), 1);
+    }
+    void TearDown() override {
+        if (saved_) {
+            ::setenv("TMPDIR", saved_->c_str(), 1);
+        } else {
+            ::unsetenv("TMPDIR");
+        }
+    }
+
+    testing::TempDir dir;
+
+private:
+    std::optional<std::string> saved_;
+};
+
+TEST_F(PrivateFolder, IsMadeUnderTmpdirForThisUserOnly) {
+    SetTmpdir(dir.Path() + "/");
+    const std::string folder = support::MakePrivateTempFolder();
+    ASSERT_TRUE(folder.starts_with(dir.Path() + "/vellumark-")) << folder;
+    ASSERT_TRUE(folder.ends_with("/"));
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_NE(support::MakePrivateTempFolder(), folder) << "each call its own folder";
+}
+
+TEST_F(PrivateFolder, FailureNamesTheFolder) {
+    SetTmpdir(dir / "missing");
+    try {
+        support::MakePrivateTempFolder();
+        FAIL() << "no error";
+    } catch (const std::system_error& e) {
+        EXPECT_NE(std::string(e.what()).find(dir / "missing/vellumark-"), std::string::npos) << e.what();
+    }
+}
+
+TEST_F(PrivateFolder, RemovalTakesEverythingAndFollowsNoLink) {
+    SetTmpdir(dir.Path());
+    const std::string folder = support::MakePrivateTempFolder();
+    testing::MakeFolder(folder + "a/b/c");
+    testing::WriteFile(folder + "a/b/c/file.txt", "x");
+    testing::WriteFile(folder + "top.txt", "t");
+    testing::MakeFolder(dir / "outside/inner");
+    testing::WriteFile(dir / "outside/inner/keep.txt", "keep");
+    ASSERT_EQ(::symlink((dir / "outside").c_str(), (folder + "a/link").c_str()), 0);
+    ASSERT_EQ(::symlink((dir / "outside/inner/keep.txt").c_str(), (folder + "filelink").c_str()), 0);
+
+    EXPECT_TRUE(support::RemovePrivateFolder(folder));
+    EXPECT_FALSE(testing::Exists(folder));
+    EXPECT_EQ(testing::ReadFile(dir / "outside/inner/keep.txt"), "keep");
+    EXPECT_TRUE(support::RemovePrivateFolder(folder)) << "already gone";
+}
+
+TEST_F(PrivateFolder, ALinkInPlaceOfTheFolderIsRemovedNotEntered) {
+    testing::MakeFolder(dir / "outside");
+    testing::WriteFile(dir / "outside/keep.txt", "keep");
+    ASSERT_EQ(::symlink((dir / "outside").c_str(), (dir / "link").c_str()), 0);
+    EXPECT_TRUE(support::RemovePrivateFolder(dir / "link/"));
+    EXPECT_FALSE(testing::Exists(dir / "link"));
+    EXPECT_EQ(testing::ReadFile(dir / "outside/keep.txt"), "keep");
+}
+
+} // namespace
+} // namespace vellumark::archive

@@ -1,0 +1,345 @@
+#include "archive/extract.h"
+#include "archive/extraction_seams.h"
+#include "test_support/archive_fixture.h"
+#include "test_support/compressors.h"
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <system_error>
+
+namespace vellumark::archive {
+namespace {
+
+using testing::DeflatedEntry;
+using testing::ListTree;
+using testing::StoredEntry;
+using testing::ZipEntry;
+
+using Strings = std::vector<std::string>;
+
+ZipEntry With(ZipEntry e, void (*change)(ZipEntry&)) {
+    change(e);
+    return e;
+}
+
+// Every case's archive starts with this entry, deflated with the flags the locator looks for.
+const std::string kLeadText = "<html><body>Home page of the book</body></html>";
+ZipEntry LeadEntry() {
+    return DeflatedEntry("index.htm", kLeadText, 9);
+}
+
+struct LayoutCase {
+    const char* what;
+    std::vector<ZipEntry> entries; // after the lead entry
+    Strings items;                 // after "index.htm"
+    Strings tree;                  // the extraction folder afterwards, besides "index.htm"
+    Strings boxes = {};            // "title|text"
+    std::string trailer = {};      // bytes after the archive's central directory
+};
+
+class ExtractLayout : public testing::ArchiveFixture, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(ExtractLayout, WritesTheEntriesWhereTheyBelong) {
+    const LayoutCase& c = GetParam();
+    std::vector<ZipEntry> entries{LeadEntry()};
+    entries.insert(entries.end(), c.entries.begin(), c.entries.end());
+    const std::string program = testing::FakeProgramBytes();
+    const auto result = Extract(WriteBook(testing::BuildZip(entries) + c.trailer, program));
+
+    EXPECT_EQ(result.archiveStart, static_cast<std::int64_t>(program.size()));
+    Strings items{"index.htm"};
+    items.insert(items.end(), c.items.begin(), c.items.end());
+    EXPECT_EQ(Items(), items);
+    Strings tree = c.tree;
+    tree.push_back("index.htm=" + std::to_string(kLeadText.size()));
+    std::sort(tree.begin(), tree.end());
+    EXPECT_EQ(ListTree(Root()), tree);
+    Strings shown;
+    for (const auto& box : boxes.shown) {
+        shown.push_back(box.title + "|" + box.text);
+        EXPECT_EQ(box.kind, ui::MessageKind::Error);
+        EXPECT_EQ(box.buttons, ui::MessageButtons::Ok);
+    }
+    EXPECT_EQ(shown, c.boxes);
+    EXPECT_EQ(Extracted("index.htm"), kLeadText);
+    EXPECT_EQ(ListTree(dir.Path()).size(), tree.size() + 2) << "only the book and the folder beside it";
+}
+
+const std::string kLong258 = std::string(200, 'c') + "/" + std::string(57, 'd');
+const std::string kLong259 = std::string(200, 'c') + "/" + std::string(58, 'd');
+
+INSTANTIATE_TEST_SUITE_P(
+    Archive, ExtractLayout,
+    ::testing::Values(
+        LayoutCase{"configuration file goes to the root whatever its folder",
+                   {StoredEntry("book/KESTRA.CFG", "[A]"), StoredEntry("docs/kestra.cfg", "b"),
+                    StoredEntry("OLDKESTRA.CFG.BAK", "c"), StoredEntry("x\\Kestra.Cfg", "dd")},
+                   {"KESTRA.CFG", "kestra.cfg", "OLDKESTRA.CFG.BAK", "Kestra.Cfg"},
+                   {"KESTRA.CFG=3", "kestra.cfg=1", "OLDKESTRA.CFG.BAK=1", "Kestra.Cfg=2"}},
+        LayoutCase{"folders keep their stored letter case",
+                   {StoredEntry("Book/Images/Logo.GIF", "GIF89a")},
+                   {"Book/Images/Logo.GIF"},
+                   {"Book/", "Book/Images/", "Book/Images/Logo.GIF=6"}},
+        LayoutCase{"folder entry makes the folder and no file",
+                   {StoredEntry("images/", ""), StoredEntry("next.htm", "n")},
+                   {"images/", "next.htm"},
+                   {"images/", "next.htm=1"}},
+        LayoutCase{"empty stored entry", {StoredEntry("empty.txt", "")}, {"empty.txt"}, {"empty.txt=0"}},
+        LayoutCase{"unknown method gives an empty file and the walk goes on",
+                   {With(StoredEntry("bz.txt", "xxxx"), [](ZipEntry& e) { e.method = 12; }),
+                    StoredEntry("after.txt", "ok")},
+                   {"bz.txt", "after.txt"},
+                   {"after.txt=2", "bz.txt=0"}},
+        LayoutCase{
+            "extra field of 28 bytes is skipped",
+            {With(StoredEntry("extra.txt", "data"), [](ZipEntry& e) { e.extra = std::string(28, 'E'); }),
+             StoredEntry("next.txt", "n")},
+            {"extra.txt", "next.txt"},
+            {"extra.txt=4", "next.txt=1"}},
+        LayoutCase{
+            "a zero byte cuts the name", {StoredEntry(std::string("ab\0cd", 5), "z")}, {"ab"}, {"ab=1"}},
+        LayoutCase{"00 00 00 50 is a header too",
+                   {With(StoredEntry("odd.txt", "odd"), [](ZipEntry& e) { e.signature = 0x50000000; })},
+                   {"odd.txt"},
+                   {"odd.txt=3"}},
+        LayoutCase{"the central directory ends the walk",
+                   {StoredEntry("last.txt", "l")},
+                   {"last.txt"},
+                   {"last.txt=1"},
+                   {},
+                   testing::BuildZip({StoredEntry("late.txt", "x")}, false)},
+        LayoutCase{"backslashes separate folders too",
+                   {StoredEntry("Dir\\Sub\\f.txt", "f"), StoredEntry("Dir/Sub2\\g.txt", "g")},
+                   {"Dir/Sub/f.txt", "Dir/Sub2/g.txt"},
+                   {"Dir/", "Dir/Sub/", "Dir/Sub/f.txt=1", "Dir/Sub2/", "Dir/Sub2/g.txt=1"}},
+        LayoutCase{"duplicate names give duplicate items, the last one wins",
+                   {StoredEntry("d.txt", "first"), StoredEntry("d.txt", "second!")},
+                   {"d.txt", "d.txt"},
+                   {"d.txt=7"}},
+        LayoutCase{"an empty name ends the walk with a message",
+                   {StoredEntry("before.txt", "b"), StoredEntry("", "x"), StoredEntry("after.txt", "a")},
+                   {"before.txt"},
+                   {"before.txt=1"},
+                   {"Archive error..|Error retreiving filename."}},
+        LayoutCase{"a name that begins with a zero byte is empty",
+                   {StoredEntry(std::string("\0abc", 4), "x"), StoredEntry("after.txt", "a")},
+                   {},
+                   {},
+                   {"Archive error..|Error retreiving filename."}},
+        LayoutCase{"a name longer than 258 bytes is skipped",
+                   {StoredEntry(kLong259, "x"), StoredEntry(kLong258, "y"), StoredEntry("after.txt", "a")},
+                   {kLong258, "after.txt"},
+                   {std::string(200, 'c') + "/", kLong258 + "=1", "after.txt=1"}},
+        LayoutCase{"encrypted entries are written empty",
+                   {With(StoredEntry("secret.txt", "plain"), [](ZipEntry& e) { e.flags = 1; }),
+                    With(DeflatedEntry("secret2.txt", "plain text"), [](ZipEntry& e) { e.flags = 3; })},
+                   {"secret.txt", "secret2.txt"},
+                   {"secret.txt=0", "secret2.txt=0"}},
+        LayoutCase{"leading separators are dropped",
+                   {StoredEntry("/abs/x.txt", "x"), StoredEntry("\\\\srv\\y.txt", "y")},
+                   {"abs/x.txt", "srv/y.txt"},
+                   {"abs/", "abs/x.txt=1", "srv/", "srv/y.txt=1"}},
+        LayoutCase{"a name of separators only is skipped without a message",
+                   {StoredEntry("/", ""), StoredEntry("\\/", ""), StoredEntry("after.txt", "a")},
+                   {"after.txt"},
+                   {"after.txt=1"}},
+        LayoutCase{"names that climb out of the folder are refused",
+                   {StoredEntry("../up.txt", "u"), StoredEntry("a/../../up2.txt", "u"),
+                    StoredEntry("..\\up3.txt", "u"), StoredEntry("..", "u"),
+                    StoredEntry("x/KESTRA.CFG/..", "u"), StoredEntry("ok/..x/fine..txt", "f")},
+                   {"ok/..x/fine..txt"},
+                   {"ok/", "ok/..x/", "ok/..x/fine..txt=1"}}),
+    [](const ::testing::TestParamInfo<LayoutCase>& info) {
+        // "a zero byte cuts the name" -> "AZeroByteCutsTheName"
+        std::string name;
+        bool upper = true;
+        for (const char* p = info.param.what; *p != '\0'; ++p) {
+            if (std::isalnum(static_cast<unsigned char>(*p))) {
+                name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(*p))) : *p;
+            }
+            upper = *p == ' ';
+        }
+        return name;
+    });
+
+class Extraction : public testing::ArchiveFixture {};
+
+TEST_F(Extraction, ArchiveStartsAtTheFirstHeaderThatCarriesTheSignature) {
+    const std::string program = testing::FakeProgramBytes(1000);
+    const auto first = StoredEntry("stored-first.txt", "not the signature");
+    const std::string archive = testing::BuildZip(
+        {first, DeflatedEntry("page.htm", "page text page text"), StoredEntry("next.txt", "n")});
+    const auto result = Extract(WriteBook(archive, program));
+    EXPECT_EQ(result.archiveStart, static_cast<std::int64_t>(program.size() + 30 + first.name.size() + 17));
+    EXPECT_EQ(Items(), (Strings{"page.htm", "next.txt"}));
+    EXPECT_EQ(Extracted("page.htm"), "page text page text");
+}
+
+TEST_F(Extraction, NoSignatureMeansNoBookAndNoMessage) {
+    const auto result = Extract(WriteBook(testing::BuildZip({StoredEntry("a.txt", "a")})));
+    EXPECT_EQ(result.archiveStart, -1);
+    EXPECT_TRUE(state.ExtractedFileList.empty());
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(ListTree(Root()).empty());
+}
+
+TEST_F(Extraction, MissingSourceIsSilent) {
+    state.ExtractedFileList = {"stale"};
+    state.SourceExe = dir / "no-such-book";
+    const auto result = ExtractAttachedArchive(state, Root(), boxes);
+    EXPECT_EQ(result.archiveStart, -1);
+    EXPECT_TRUE(state.ExtractedFileList.empty());
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(Extraction, ExtractionFolderThatCannotBeOpenedIsAnError) {
+    state.SourceExe = WriteBook(testing::BuildZip({LeadEntry()}));
+    try {
+        ExtractAttachedArchive(state, dir / "missing-folder", boxes);
+        FAIL() << "no error";
+    } catch (const std::system_error& e) {
+        EXPECT_NE(std::string(e.what()).find("missing-folder"), std::string::npos) << e.what();
+    }
+}
+
+TEST_F(Extraction, AnotherFileIsReadAsAPlainArchiveUnlessAskedToSearchIt) {
+    // A plain archive whose first entry is stored: no signature anywhere, read from byte 0.
+    const std::string zip = dir / "plain.zip";
+    testing::WriteFile(zip, testing::BuildZip({StoredEntry("a.txt", "aaa"), LeadEntry()}));
+    state.SourceExe = zip;
+    EXPECT_EQ(LocateAttachedArchive(state), 0);
+    EXPECT_EQ(LocateAttachedArchive(state, true), 30 + 5 + 3);
+    const auto result = ExtractPlain(zip);
+    EXPECT_EQ(result.archiveStart, 0);
+    EXPECT_EQ(Items(), (Strings{"a.txt", "index.htm"}));
+    EXPECT_EQ(Extracted("a.txt"), "aaa");
+    EXPECT_EQ(Extracted("index.htm"), kLeadText);
+}
+
+TEST_F(Extraction, ExtractRootGetsItsTrailingSlash) {
+    Extract(WriteBook(testing::BuildZip({LeadEntry()})));
+    EXPECT_EQ(state.ExtractRoot, Root() + "/");
+    EXPECT_EQ(state.ExtractedFileList, (Strings{Root() + "/index.htm"}));
+}
+
+TEST_F(Extraction, FailedCloseIsReportedWithTheFileNameAndTheWalkGoesOn) {
+    state.SourceExe =
+        WriteBook(testing::BuildZip({LeadEntry(), StoredEntry("sub/bad.htm", "b"),
+                                     StoredEntry("good.htm", "g"), StoredEntry("folder/", "")}));
+    ExtractionSeams seams;
+    seams.closeOutput = [](int fd) {
+        // Close for real (no leak), then fail the one entry's close as a full disk or a lost
+        // network share would.
+        char name[64] = {};
+        const std::string link = "/proc/self/fd/" + std::to_string(fd);
+        const ssize_t n = ::readlink(link.c_str(), name, sizeof name - 1);
+        ::close(fd);
+        if (n > 0 && std::string_view(name, static_cast<std::size_t>(n)).ends_with("bad.htm")) {
+            errno = EIO;
+            return -1;
+        }
+        return 0;
+    };
+    ExtractOptions options;
+    options.searchSignatureInOtherFile = true;
+    const auto result = ExtractAttachedArchiveWith(state, Root(), boxes, options, seams);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].title, "Error Closing...");
+    EXPECT_EQ(boxes.shown[0].text, "bad.htm");
+    EXPECT_EQ(Items(), (Strings{"index.htm", "sub/bad.htm", "good.htm", "folder/"}));
+    EXPECT_EQ(Extracted("good.htm"), "g");
+    EXPECT_EQ(result.unwrittenEntries, (Strings{"sub/bad.htm"}));
+}
+
+TEST_F(Extraction, FileThatCannotBeCreatedKeepsItsItem) {
+    // "blocked" exists as a folder, so the file of that name cannot be made.
+    testing::MakeFolder(Root() + "/blocked");
+    const auto result = Extract(
+        WriteBook(testing::BuildZip({LeadEntry(), StoredEntry("blocked", "x"), StoredEntry("next", "n")})));
+    EXPECT_EQ(Items(), (Strings{"index.htm", "blocked", "next"}));
+    EXPECT_EQ(Extracted("next"), "n");
+    EXPECT_EQ(result.unwrittenEntries, (Strings{"blocked"}));
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(Extraction, VerifyingReportsEntriesWhoseDataDoesNotCheckOut) {
+    auto wrongCrc = StoredEntry("wrong-crc.txt", "content");
+    wrongCrc.crc ^= 1;
+    auto badStream = DeflatedEntry("bad-stream.txt", "abcabcabcabc");
+    badStream.data = std::string("\x07\x00\x00", 3); // a block of the reserved type 3
+    auto cut = StoredEntry("cut.txt", "0123456789");
+    cut.compressedSize = 1000; // runs past the end of the book
+    const std::string book = WriteBook(
+        testing::BuildZip({LeadEntry(), wrongCrc, badStream, StoredEntry("fine.txt", "fine"),
+                           With(StoredEntry("odd.txt", "o"), [](ZipEntry& e) { e.method = 14; }), cut},
+                          false));
+    ExtractOptions verify;
+    verify.verifyCrc = true;
+    const auto checked = Extract(book, verify);
+    EXPECT_EQ(checked.damagedEntries, (Strings{"wrong-crc.txt", "bad-stream.txt", "cut.txt"}));
+    EXPECT_EQ(checked.unsupportedEntries, (Strings{"odd.txt"}));
+    EXPECT_EQ(Extracted("cut.txt"), "0123456789");
+
+    const auto unchecked = Extract(book);
+    EXPECT_TRUE(unchecked.damagedEntries.empty());
+    EXPECT_EQ(Extracted("wrong-crc.txt"), "content") << "a wrong CRC does not stop the entry being written";
+}
+
+TEST_F(Extraction, ProgressIsReportedAsTheBookIsRead) {
+    const std::string big = testing::RandomBytes(9 << 20, 7);
+    const std::string book = WriteBook(testing::BuildZip({LeadEntry(), StoredEntry("big.bin", big)}));
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> calls;
+    ExtractOptions options;
+    options.progress = [&](std::uint64_t done, std::uint64_t total) { calls.emplace_back(done, total); };
+    Extract(book, options);
+    ASSERT_GE(calls.size(), 4u);
+    const std::uint64_t total = calls.back().second;
+    EXPECT_EQ(calls.back().first, total);
+    EXPECT_GT(total, big.size());
+    for (std::size_t i = 1; i < calls.size(); ++i) {
+        EXPECT_LE(calls[i - 1].first, calls[i].first);
+        EXPECT_LE(calls[i].first - calls[i - 1].first, std::uint64_t{4} << 20) << "at least every few MB";
+        EXPECT_EQ(calls[i].second, total);
+    }
+    EXPECT_EQ(Extracted("big.bin"), big);
+}
+
+TEST_F(Extraction, ListingWalksTheSameEntriesWithoutWriting) {
+    const std::string program = testing::FakeProgramBytes(2000);
+    auto method12 = StoredEntry("m12.bin", "zz");
+    method12.method = 12;
+    const std::string book =
+        WriteBook(testing::BuildZip({LeadEntry(), StoredEntry("../out.txt", "o"), StoredEntry("dir/", ""),
+                                     method12, StoredEntry(kLong259, "l"), StoredEntry("", "stop"),
+                                     StoredEntry("never.txt", "n")}),
+                  program);
+    state.SourceExe = book;
+    const auto entries = ListAttachedArchive(state, true);
+    ASSERT_EQ(entries.size(), 5u);
+    EXPECT_EQ(entries[0].name, "index.htm");
+    EXPECT_EQ(entries[0].method, 8);
+    EXPECT_EQ(entries[0].flags, 2);
+    EXPECT_EQ(entries[0].headerOffset, static_cast<std::int64_t>(program.size()));
+    EXPECT_EQ(entries[0].uncompressedSize, kLeadText.size());
+    EXPECT_EQ(entries[0].crc32, testing::Crc32Of(kLeadText));
+    EXPECT_TRUE(entries[0].extracted);
+    EXPECT_EQ(entries[1].name, "../out.txt");
+    EXPECT_FALSE(entries[1].extracted);
+    EXPECT_TRUE(entries[2].extracted);
+    EXPECT_EQ(entries[3].method, 12);
+    EXPECT_TRUE(entries[3].extracted);
+    EXPECT_FALSE(entries[4].extracted) << "over-long name";
+    EXPECT_TRUE(ListTree(Root()).empty());
+
+    ExtractionState plain;
+    plain.SourceExe = book;
+    EXPECT_TRUE(ListAttachedArchive(plain).empty()) << "read from byte 0, the program part is no header";
+}
+
+} // namespace
+} // namespace vellumark::archive

@@ -41,7 +41,7 @@ private:
 };
 
 // A salted slow hash of a password in libsodium's self-describing string form, and its check.
-// Verifying takes well under 0.2 s (interactive limits).
+// Verifying takes about a tenth of a second (Argon2id, three passes over 16 MiB).
 std::string HashPagePassword(const std::string& password);
 bool VerifyPagePassword(const std::string& storedHash, const std::string& password);
 

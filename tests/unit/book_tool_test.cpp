@@ -221,6 +221,28 @@ TEST_F(BookToolTest, VerifyNamesTheDamagedEntry) {
     EXPECT_EQ(verified.err.find("z.htm"), std::string::npos) << verified.err;
 }
 
+// A name that climbs out of the extraction folder is listed as refused and never written.
+TEST_F(BookToolTest, NamesLeavingTheFolderAreMarkedAndNotWritten) {
+    PutFile(Source() + "/a.htm", std::string(500, 'a'));
+    PutFile(Source() + "/zz/evil.htm", "<p>evil</p>");
+    BuildOk();
+    std::string book = GetFile(Book());
+    const auto name = book.find("zz/evil.htm", fs::file_size(Probe));
+    ASSERT_NE(name, std::string::npos);
+    book.replace(name, 3, "../");
+    PutFile(Book(), book);
+
+    const auto listed = RunTool({"list", Book()});
+    EXPECT_EQ(listed.exitCode, 0) << Describe(listed);
+    EXPECT_NE(listed.out.find("../evil.htm  [refused: not extracted]"), std::string::npos) << listed.out;
+    EXPECT_NE(listed.out.find("2 entries, 1 refused"), std::string::npos) << listed.out;
+
+    const auto extracted = RunTool({"extract", Book(), "-C", Out()});
+    EXPECT_EQ(extracted.exitCode, 0) << Describe(extracted);
+    EXPECT_FALSE(fs::exists(scratch_ / "evil.htm"));
+    EXPECT_EQ(ReadFileTree(Out()), (std::map<std::string, std::string>{{"a.htm", std::string(500, 'a')}}));
+}
+
 TEST_F(BookToolTest, SetAddsAndReplacesConfigurationKeys) {
     PutFile(Source() + "/index.htm", "<p>x</p>");
     PutFile(Source() + "/KESTRA.CFG",
@@ -311,6 +333,8 @@ TEST_P(BookToolErrorTest, FailsWithAClearMessage) {
     fs::create_directories(scratch_ / "empty");
     PutFile(scratch_ / "dangling/index.htm", "x");
     fs::create_symlink(scratch_ / "nowhere", scratch_ / "dangling/link.htm");
+    const std::string longFolder(100, 'f');
+    PutFile(scratch_ / ("long/" + longFolder + "/" + longFolder + "/" + std::string(59, 'n')), "x");
     const std::string builtBook = scratch_ / "built";
     ASSERT_EQ(RunTool({"build", Source(), "-o", builtBook, "--viewer", Probe}).exitCode, 0);
 
@@ -363,6 +387,10 @@ const ErrorCase ErrorCases[] = {
      {"build", "{T}/dangling", "-o", "{B}", "--viewer", "{P}"},
      1,
      "cannot read {T}/dangling/link.htm: No such file or directory"},
+    {"NameTooLongForTheViewer",
+     {"build", "{T}/long", "-o", "{B}", "--viewer", "{P}"},
+     1,
+     "is too long a name for the viewer, which reads names of up to 258 bytes"},
     {"MissingViewer", {"build", "{S}", "-o", "{B}", "--viewer", "{T}/no-viewer"}, 1, "cannot read viewer"},
     {"ViewerIsABook",
      {"build", "{S}", "-o", "{B}", "--viewer", "{T}/built"},

@@ -1,5 +1,6 @@
 #include "book_plan.h"
 
+#include "archive/local_header.h"
 #include "file_io.h"
 #include "protect/page_format.h"
 #include "protect/scrambler.h"
@@ -11,6 +12,7 @@
 #include <cerrno>
 #include <fnmatch.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vellumark::book {
 
@@ -79,6 +81,11 @@ BookPlan PlanBook(const PlanRequest& request) {
     if (bookExists && S_ISDIR(existing.st_mode)) {
         throw ToolError("cannot write " + request.bookPath + ": Is a directory");
     }
+    // The new book replaces the old one by renaming, which a read-only file would not stop; its
+    // mode is honoured as a write would honour it.
+    if (bookExists && ::access(request.bookPath.c_str(), W_OK) != 0) {
+        throw ToolError("cannot write " + request.bookPath + ": " + ErrnoText(errno));
+    }
     SourceTree tree = bookExists ? ReadSourceTree(request.sourceFolder, existing.st_dev, existing.st_ino)
                                  : ReadSourceTree(request.sourceFolder);
     plan.warnings = tree.warnings;
@@ -146,6 +153,11 @@ BookPlan PlanBook(const PlanRequest& request) {
                         " entries, more than the ZIP format's limit of 65535");
     }
     for (const auto& entry : plan.entries) {
+        if (entry.item.name.size() > archive::kMaxEntryNameLength) {
+            throw ToolError(entry.item.name +
+                            " is too long a name for the viewer, which reads names of up to " +
+                            std::to_string(archive::kMaxEntryNameLength) + " bytes");
+        }
         if (entry.item.size > ZipWriter::MaxOffset) {
             throw ToolError(entry.item.diskPath + " is larger than the ZIP format's limit of 4 GB");
         }

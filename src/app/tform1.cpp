@@ -9,6 +9,7 @@
 #include "archive/extract.h"
 #include "protect/page_hooks.h"
 #include "protect/page_password.h"
+#include "support/private_folder.h"
 #include "support/profile_reader.h"
 
 #include <filesystem>
@@ -19,19 +20,6 @@ namespace {
 
 constexpr const char* PrintingDisabledText =
     "Printing has been disabled.\rFor more information contact your supplier.";
-
-// The private folder is this process's own; anything else (an empty or relative value, the root)
-// is never removed.
-void RemovePrivateFolder(const std::string& folder) {
-    namespace fs = std::filesystem;
-    if (folder.empty() || folder.front() != '/' || fs::path(folder).relative_path().empty()) {
-        return;
-    }
-    std::error_code error;
-    if (fs::is_directory(fs::symlink_status(folder, error))) {
-        fs::remove_all(folder, error);
-    }
-}
 
 void DeleteQuietly(const std::string& path) {
     std::error_code error;
@@ -136,7 +124,8 @@ void TForm1::FormDestroy() {
         DeleteQuietly(state.TempFolder + DefaultLogoFileName);
     }
     state.Extraction.ExtractedFileList.clear();
-    RemovePrivateFolder(state.TempFolder);
+    // The private folder is this process's own, in a second viewer too.
+    support::RemovePrivateFolder(state.TempFolder);
 }
 
 void TForm1::ShowDocument(const std::string& name) {

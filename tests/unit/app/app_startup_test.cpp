@@ -1,0 +1,276 @@
+#include "app/first_page.h"
+#include "app/path_checks.h"
+
+#include "app/viewer_fixture.h"
+#include "protect/page_format.h"
+#include "protect/scrambler.h"
+#include "support/io_error.h"
+#include "test_support/run_program.h"
+
+#include <gtest/gtest.h>
+
+namespace vellumark::app {
+namespace {
+
+using testing::FakeMainWindowView;
+using testing::ReadAll;
+
+class StartupTest : public testing::ViewerFixture {};
+
+TEST_F(StartupTest, NormalStartShowsTheBooksFirstPageAndShutdownRemovesEverything) {
+    WriteBook({{"KESTRA.CFG", "[Window]\r\nCaption=My Book\r\n[HTML]\r\nFirst=start.htm\r\n"},
+               {"docs/start.htm", "<p>start</p>"},
+               {"docs/next.htm", "<p>next</p>"}});
+    Form().FormCreate();
+
+    const std::string page = Private("docs/start.htm");
+    EXPECT_EQ(browser.navigated, std::vector<std::string>{page});
+    EXPECT_EQ(state.CurrentFile, page);
+    EXPECT_EQ(state.StartPage, page);
+    EXPECT_EQ(state.BookFolder, Private("docs/"));
+    EXPECT_EQ(state.StartupFolder, startDir.path());
+    EXPECT_EQ(CurrentDirectory(), Private("docs/"));
+    EXPECT_EQ(window.caption, "My Book");
+    EXPECT_EQ(window.bounds, (FakeMainWindowView::Bounds{140, 80, 800, 600}));
+    EXPECT_EQ(window.logoPaths, std::vector<std::string>{Private("rhcorner.gif")});
+    EXPECT_TRUE(IsExistingFile(Private("rhcorner.gif")));
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(inputs.shown.empty());
+    EXPECT_TRUE(window.shownAtStart);
+    EXPECT_EQ(window.terminationRequests, 0);
+
+    const std::string privateFolder = state.TempFolder;
+    Form().FormDestroy();
+    EXPECT_FALSE(std::filesystem::exists(privateFolder));
+    EXPECT_EQ(CurrentDirectory(), startDir.path());
+    EXPECT_TRUE(state.Extraction.ExtractedFileList.empty());
+}
+
+TEST_F(StartupTest, ABookMadeByInfoZipOpens) {
+    testing::TempFolder source;
+    source.Write("KESTRA.CFG",
+                 "[HTML]\r\nFirst=chapters/one.htm\r\n[Window]\r\nWidth=0x320\r\nHeight=$258\r\n");
+    source.Write("chapters/one.htm", "<p>one</p>");
+    source.Write("chapters/two.htm", "<p>two</p>");
+    std::filesystem::current_path(source.path());
+    ASSERT_EQ(testing::RunProgram("/usr/bin/zip", {"-q", "-9", "-D", "-r", books / "book.zip", "."}).exitCode,
+              0);
+    std::filesystem::current_path(startDir.path());
+
+    Form().FormCreate();
+    EXPECT_EQ(browser.navigated, std::vector<std::string>{Private("chapters/one.htm")});
+    EXPECT_EQ(window.bounds.width, 800);
+    EXPECT_EQ(window.bounds.height, 600);
+    EXPECT_TRUE(window.centred);
+    Form().FormDestroy();
+}
+
+TEST_F(StartupTest, AMissingFirstFileStopsStartupWithItsMessage) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::string expectedText;
+    } cases[] = {
+        {"no page, no argument, no index file", {}, "File not found - "},
+        {"relative argument resolved in the book folder", {"other.htm"}, "File not found - other.htm"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBook({{"docs/page.htm", "x"}, {"KESTRA.CFG", "[Window]\nWidth=1\nSizeable=0\nCaption=C"}});
+        support::RemovePrivateFolder(state.TempFolder);
+        state = ViewerState{};
+        state.TempFolder = support::MakePrivateTempFolder();
+        state.PagePasswordFolder = configDir.path();
+        state.Extraction.SourceExe = books / "book.zip";
+        state.Arguments = c.arguments;
+        boxes.shown.clear();
+        window = FakeMainWindowView{};
+        form.reset();
+        std::filesystem::current_path(startDir.path());
+
+        Form().FormCreate();
+        ASSERT_EQ(BoxTexts(), std::vector<std::string>{c.expectedText});
+        EXPECT_EQ(boxes.shown[0].title, "Error");
+        EXPECT_EQ(boxes.shown[0].kind, ui::MessageKind::Error);
+        EXPECT_TRUE(browser.navigated.empty());
+        // Border and caption were applied; the size was not.
+        EXPECT_EQ(window.caption, "C");
+        EXPECT_FALSE(window.sizeableBorder);
+        EXPECT_FALSE(window.maximized);
+        EXPECT_EQ(window.bounds, FakeMainWindowView::Bounds{});
+        EXPECT_TRUE(window.shownAtStart);
+        EXPECT_EQ(window.terminationRequests, 0);
+        Form().FormDestroy();
+    }
+}
+
+TEST_F(StartupTest, IndexFilesAreLookedForInTheStartFolderWhenTheBookNamesNoPage) {
+    // The book's "index.htm" does not contain the default "index.html", so the start folder's
+    // index files are the fall-back, "index.html" before "index.htm".
+    WriteBook({{"index.htm", "book index"}});
+    startDir.Write("index.htm", "start htm");
+    startDir.Write("index.html", "start html");
+    Form().FormCreate();
+    EXPECT_EQ(state.CurrentFile, startDir / "index.html");
+    EXPECT_EQ(state.BookFolder, startDir.path());
+    EXPECT_EQ(browser.navigated, std::vector<std::string>{startDir / "index.html"});
+    Form().FormDestroy();
+}
+
+TEST_F(StartupTest, OnlyIndexHtmInTheStartFolder) {
+    startDir.Write("index.htm", "start htm");
+    Form().FormCreate();
+    EXPECT_EQ(state.CurrentFile, startDir / "index.htm");
+    EXPECT_TRUE(boxes.shown.empty());
+    Form().FormDestroy();
+}
+
+TEST_F(StartupTest, ACommandLineArgumentWinsAndKeepsTheBookFolderCurrent) {
+    WriteBook({{"docs/index.html", "first"}, {"docs/other.htm", "other"}});
+    state.Arguments = {"other.htm", "ignored.htm"};
+    Form().FormCreate();
+    EXPECT_EQ(browser.navigated, std::vector<std::string>{"other.htm"});
+    EXPECT_EQ(state.StartPage, "other.htm");
+    EXPECT_EQ(state.BookFolder, Private("docs/"));
+    EXPECT_EQ(CurrentDirectory(), Private("docs/"));
+    Form().FormDestroy();
+}
+
+TEST(ChooseBookPage, FollowsTheFirstValue) {
+    const std::vector<std::string> files = {"/t/a/index.htm", "/t/b/", "/t/b/index.html", "/t/c/Start.htm",
+                                            "/t/readme.txt"};
+    struct Case {
+        const char* first;
+        const char* page;
+        const char* folder;
+    } cases[] = {
+        {"index.html", "/t/b/index.html", "/t/b/"},
+        {"index.htm", "/t/b/index.html", "/t/b/"}, // the later match wins
+        {"a/index", "/t/a/index.htm", "/t/a/"},
+        {"start.htm", "", "/start/"},       // letter case counts
+        {"", "", "/start/"},                // empty matches nothing
+        {"/t/", "/t/readme.txt", "/t/"},    // part of the folder: the last file wins
+        {"b/", "/t/b/index.html", "/t/b/"}, // folder entries are never pages
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first);
+        const auto choice = ChooseBookPage(files, c.first, "/start/");
+        EXPECT_EQ(choice.currentFile, c.page);
+        EXPECT_EQ(choice.bookFolder, c.folder);
+    }
+}
+
+TEST_F(StartupTest, APasswordProtectedBookAsksOnceAndGoesOnWithTheRightAnswer) {
+    WriteBook({{"KESTRA.CFG", "[Security]\nPassword=" + protect::ScrambleValue("Quill") + "\n"},
+               {"index.html", "<p>locked</p>"}});
+    inputs.answers.push_back(" Quill ");
+    Form().FormCreate();
+    ASSERT_EQ(inputs.shown.size(), 1u);
+    EXPECT_TRUE(inputs.shown[0].masked);
+    EXPECT_EQ(browser.navigated, std::vector<std::string>{Private("index.html")});
+    EXPECT_EQ(window.terminationRequests, 0);
+    Form().FormDestroy();
+}
+
+TEST_F(StartupTest, ARefusedPasswordEndsTheViewerWithoutShowingTheBook) {
+    WriteBook({{"KESTRA.CFG", "[Security]\nPassword=" + protect::ScrambleValue("Quill") +
+                                  "\n[Window]\nCaption=Locked\nWidth=700\nHeight=500\n"},
+               {"index.html", "<p>locked</p>"}});
+    inputs.answers.push_back("quill");
+    Form().FormCreate();
+    EXPECT_EQ(inputs.shown.size(), 1u);
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Invalid Password.\r"});
+    // Asked to end at the refusal and again at the end of start-up.
+    EXPECT_EQ(window.terminationRequests, 2);
+    EXPECT_FALSE(window.shownAtStart);
+    EXPECT_TRUE(browser.navigated.empty());
+    EXPECT_EQ(window.caption, "Locked");
+    EXPECT_EQ(window.bounds.width, 700);
+    const std::string privateFolder = state.TempFolder;
+    Form().FormDestroy();
+    EXPECT_FALSE(std::filesystem::exists(privateFolder));
+}
+
+TEST_F(StartupTest, AnErrorInAStepSkipsTheRestOfStartup) {
+    WriteBook(
+        {{"KESTRA.CFG", "[Buttons]\nBackFocus=back.bmp\nHomeNoFocus=bad.bmp\n[Window]\nCaption=Broken\n"},
+         {"back.bmp", "BM"},
+         {"bad.bmp", "not a picture"},
+         {"index.html", "page"}});
+    window.unreadablePictures.insert(Private("bad.bmp"));
+    EXPECT_THROW(Form().FormCreate(), std::runtime_error);
+    EXPECT_EQ(window.caption, "Broken");
+    ASSERT_EQ(window.pictures.size(), 1u);
+    EXPECT_EQ(window.pictures[0].path, Private("back.bmp"));
+    EXPECT_TRUE(browser.navigated.empty());
+    EXPECT_TRUE(window.logoPaths.empty());
+    EXPECT_EQ(window.bounds, FakeMainWindowView::Bounds{});
+    EXPECT_EQ(state.CurrentFile, "");
+    Form().FormDestroy();
+}
+
+TEST_F(StartupTest, ALogoThatCannotBeWrittenIsAnErrorOfItsStep) {
+    // The configured logo name is a folder at the extraction root, while the first page sits in a
+    // sub-folder: the built-in picture cannot be written under that name.
+    WriteBook({{"KESTRA.CFG", "[Logo]\nGif=art\n"}, {"art/x.gif", "GIF"}, {"docs/index.html", "p"}});
+    EXPECT_THROW(Form().FormCreate(), support::IoError);
+    EXPECT_TRUE(browser.navigated.empty());
+    EXPECT_EQ(state.BookFolder, Private("docs/"));
+    Form().FormDestroy();
+}
+
+TEST_F(StartupTest, ABookLogoNextToTheFirstPageIsShown) {
+    WriteBook(
+        {{"KESTRA.CFG", "[Logo]\nGif=pics\\brand.gif\n"}, {"brand.gif", "GIF89a"}, {"index.html", "p"}});
+    Form().FormCreate();
+    EXPECT_EQ(window.logoPaths, std::vector<std::string>{"brand.gif"});
+    EXPECT_EQ(ReadAll(Private("brand.gif")), "GIF89a");
+    Form().FormDestroy();
+}
+
+TEST_F(StartupTest, ASecondViewerDoesNothingButHide) {
+    WriteBook({{"index.html", "p"}});
+    state.SecondInstance = true;
+    Form().FormCreate();
+    EXPECT_FALSE(window.shownAtStart);
+    EXPECT_TRUE(state.Extraction.ExtractedFileList.empty());
+    EXPECT_TRUE(std::filesystem::is_empty(state.TempFolder));
+    EXPECT_TRUE(browser.calls.empty());
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(CurrentDirectory(), startDir.path());
+    startDir.Write("index.html", "belongs to the reader");
+    Form().FormDestroy();
+    EXPECT_EQ(ReadAll(startDir / "index.html"), "belongs to the reader");
+}
+
+TEST_F(StartupTest, SelectionSwitchedOffReachesMenuAndPage) {
+    WriteBook({{"KESTRA.CFG", "[Security]\nSelect=0\nPrinting=0\n"}, {"index.html", "p"}});
+    Form().FormCreate();
+    EXPECT_FALSE(window.menuEnabled[ui::MenuItem::SelectAll1]);
+    EXPECT_FALSE(window.menuEnabled[ui::MenuItem::CopytoClipboard1]);
+    EXPECT_FALSE(browser.selectionEnabled);
+    EXPECT_FALSE(state.PrintingAllowed);
+    Form().FormDestroy();
+}
+
+TEST_F(StartupTest, ProtectedPagesAreShownReadableAndPutBackAfterLoading) {
+    const std::string plain = "<html>\r\n<p>secret words</p>\r\n</html>\r\n";
+    const std::string stored = protect::EncryptPageBytes(plain);
+    WriteBook({{"index.html", stored}, {"pic.gif", "GIF"}});
+    Form().FormCreate();
+    const std::string page = Private("index.html");
+    Form().WebBrowser_V11BeforeNavigate(page);
+    EXPECT_EQ(ReadAll(page), plain);
+    Form().WebBrowser_V11BeforeNavigate(Private("pic.gif"));
+    Form().WebBrowser_V11NavigateComplete(page);
+    EXPECT_EQ(ReadAll(page), stored);
+
+    // A load that fails puts the stored bytes back too.
+    Form().WebBrowser_V11BeforeNavigate(page);
+    Form().WebBrowser_V11NavigateError(page);
+    EXPECT_EQ(ReadAll(page), stored);
+    Form().FormDestroy();
+}
+
+} // namespace
+} // namespace vellumark::app

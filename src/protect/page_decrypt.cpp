@@ -24,32 +24,6 @@ std::string QuotedText(const std::string& line, std::size_t from) {
     return line.substr(open + 1, close - open - 1);
 }
 
-// Writes the displayable text line by line through `emit`; stops after a refused password.
-template <typename Emit>
-void DecryptLines(const std::string& storedBytes, const PagePasswordCheck& check, Emit&& emit) {
-    const auto lines = support::SplitPageLines(storedBytes);
-    // An empty file still has a first line: the empty one.
-    const std::string first = lines.empty() ? std::string() : lines.front();
-    const bool encrypted = first == EncryptedPageMarker;
-    if (!encrypted) {
-        // The first line is never taken for a password comment.
-        emit(first);
-    }
-    for (std::size_t i = 1; i < lines.size(); ++i) {
-        const std::string& stored = lines[i];
-        std::string line = encrypted ? UnscrambleValue(stored) : stored;
-        if (IsPasswordComment(line)) {
-            const auto comment = ReadPasswordComment(line, stored);
-            if (!check(comment.password, comment.pageName)) {
-                emit(std::string(InvalidPasswordLine));
-                return;
-            }
-            line = MaskedPasswordLine;
-        }
-        emit(line);
-    }
-}
-
 } // namespace
 
 bool IsPasswordComment(const std::string& line) {
@@ -67,8 +41,30 @@ PasswordComment ReadPasswordComment(const std::string& line, const std::string& 
 }
 
 std::string DecryptPageBytes(const std::string& storedBytes, const PagePasswordCheck& check) {
+    const auto lines = support::SplitPageLines(storedBytes);
+    // An empty file still has a first line: the empty one.
+    const std::string first = lines.empty() ? std::string() : lines.front();
+    const bool encrypted = first == EncryptedPageMarker;
     std::string out;
-    DecryptLines(storedBytes, check, [&out](const std::string& line) { support::AppendTextLine(out, line); });
+    out.reserve(storedBytes.size() + 2);
+    if (!encrypted) {
+        // The first line is never taken for a password comment.
+        support::AppendTextLine(out, first);
+    }
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const std::string& stored = lines[i];
+        std::string line = encrypted ? UnscrambleValue(stored) : stored;
+        if (IsPasswordComment(line)) {
+            const auto comment = ReadPasswordComment(line, stored);
+            if (!check(comment.password, comment.pageName)) {
+                // Nothing after a refused comment reaches the browser.
+                support::AppendTextLine(out, InvalidPasswordLine);
+                return out;
+            }
+            line = MaskedPasswordLine;
+        }
+        support::AppendTextLine(out, line);
+    }
     return out;
 }
 

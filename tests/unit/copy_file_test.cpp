@@ -1,7 +1,7 @@
 #include "support/copy_file.h"
 
 #include "fakes/fake_message_box.h"
-#include "scratch_folder.h"
+#include "test_support/temp_dir.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -12,9 +12,9 @@ namespace vellumark::support {
 namespace {
 
 using testing::FakeMessageBox;
-using testing::ReadBytes;
-using testing::ScratchFolder;
-using testing::WriteBytes;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
 using ui::MessageAnswer;
 using ui::MessageButtons;
 using ui::MessageKind;
@@ -35,7 +35,7 @@ public:
 
 class CopyFileTest : public ::testing::Test {
 protected:
-    ScratchFolder folder;
+    TempDir folder;
     std::string source = folder / "page.htm";
     std::string destination = folder / "$.$";
     FakeMessageBoxWithAction boxes;
@@ -54,23 +54,23 @@ TEST_F(CopyFileTest, CopiesEveryByteAcrossBlockBoundaries) {
                              CopyBufferSize + 1, 3 * CopyBufferSize + 17}) {
         SCOPED_TRACE(size);
         const std::string bytes = PatternBytes(size);
-        WriteBytes(source, bytes);
-        WriteBytes(destination, std::string(20000, 'x')); // replaced, not merged
+        WriteFile(source, bytes);
+        WriteFile(destination, std::string(20000, 'x')); // replaced, not merged
         EXPECT_TRUE(CopyFileWithPrompts(source, destination, false, boxes));
-        EXPECT_EQ(ReadBytes(destination), bytes);
+        EXPECT_EQ(ReadFile(destination), bytes);
     }
     EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST_F(CopyFileTest, MissingSourceLeavesDestinationUntouched) {
-    WriteBytes(destination, "kept");
+    WriteFile(destination, "kept");
     const std::string missing = folder / "missing.htm";
     EXPECT_FALSE(CopyFileWithPrompts(missing, destination, false, boxes));
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "File not Found\r\n" + missing);
     EXPECT_EQ(boxes.shown[0].kind, MessageKind::Error);
     EXPECT_EQ(boxes.shown[0].buttons, MessageButtons::Ok);
-    EXPECT_EQ(ReadBytes(destination), "kept");
+    EXPECT_EQ(ReadFile(destination), "kept");
 }
 
 TEST_F(CopyFileTest, AFolderIsNotASourceFile) {
@@ -80,23 +80,23 @@ TEST_F(CopyFileTest, AFolderIsNotASourceFile) {
 }
 
 TEST_F(CopyFileTest, ReplaceQuestionOnlyWhenAsked) {
-    WriteBytes(source, "new");
-    WriteBytes(destination, "old");
+    WriteFile(source, "new");
+    WriteFile(destination, "old");
     boxes.answers = {MessageAnswer::No};
     EXPECT_FALSE(CopyFileWithPrompts(source, destination, true, boxes));
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "File Exists\r\nReplace " + destination);
     EXPECT_EQ(boxes.shown[0].buttons, MessageButtons::YesNo);
-    EXPECT_EQ(ReadBytes(destination), "old");
+    EXPECT_EQ(ReadFile(destination), "old");
 
     boxes.answers = {MessageAnswer::Yes};
     EXPECT_TRUE(CopyFileWithPrompts(source, destination, true, boxes));
-    EXPECT_EQ(ReadBytes(destination), "new");
+    EXPECT_EQ(ReadFile(destination), "new");
     EXPECT_EQ(boxes.shown.size(), 2u);
 
-    WriteBytes(destination, "old");
+    WriteFile(destination, "old");
     EXPECT_TRUE(CopyFileWithPrompts(source, destination, false, boxes));
-    EXPECT_EQ(ReadBytes(destination), "new");
+    EXPECT_EQ(ReadFile(destination), "new");
     EXPECT_EQ(boxes.shown.size(), 2u);
 }
 
@@ -119,17 +119,17 @@ TEST_F(CopyFileTest, UnopenableSourceIsRetriedUntilTheReaderGivesUp) {
     boxes.whileShown = [&](MessageAnswer answer) {
         if (answer == MessageAnswer::Retry && ++retries == 2) {
             ::unlink(source.c_str());
-            WriteBytes(source, "arrived");
+            WriteFile(source, "arrived");
         }
     };
     boxes.answers = {MessageAnswer::Retry, MessageAnswer::Retry};
     EXPECT_TRUE(CopyFileWithPrompts(source, destination, false, boxes));
     EXPECT_EQ(boxes.shown.size(), 2u);
-    EXPECT_EQ(ReadBytes(destination), "arrived");
+    EXPECT_EQ(ReadFile(destination), "arrived");
 }
 
 TEST_F(CopyFileTest, DestinationInMissingFolderBringsErrorOpening) {
-    WriteBytes(source, "x");
+    WriteFile(source, "x");
     const std::string nowhere = folder / "no/such/folder/$.$";
     EXPECT_FALSE(CopyFileWithPrompts(source, nowhere, false, boxes));
     ASSERT_EQ(boxes.shown.size(), 1u);
@@ -139,20 +139,20 @@ TEST_F(CopyFileTest, DestinationInMissingFolderBringsErrorOpening) {
 }
 
 TEST_F(CopyFileTest, CopyOntoItselfKeepsTheBytes) {
-    WriteBytes(source, "precious");
+    WriteFile(source, "precious");
     const std::string sameThroughLink = folder / "link.htm";
     ASSERT_EQ(::symlink(source.c_str(), sameThroughLink.c_str()), 0);
     EXPECT_FALSE(CopyFileWithPrompts(source, sameThroughLink, false, boxes));
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "Error Opening " + sameThroughLink);
-    EXPECT_EQ(ReadBytes(source), "precious");
+    EXPECT_EQ(ReadFile(source), "precious");
 }
 
 TEST_F(CopyFileTest, FailedWriteBringsIoErrorBox) {
     if (::access("/dev/full", W_OK) != 0) {
         GTEST_SKIP() << "no /dev/full here";
     }
-    WriteBytes(source, PatternBytes(100));
+    WriteFile(source, PatternBytes(100));
     EXPECT_FALSE(CopyFileWithPrompts(source, "/dev/full", false, boxes));
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "I/O Error\r\nReading " + source + "\r\nWritting /dev/full\r\n");

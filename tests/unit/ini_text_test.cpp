@@ -1,7 +1,7 @@
 #include "support/ini_text.h"
 
-#include "scratch_folder.h"
 #include "support/io_error.h"
+#include "test_support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,19 +9,19 @@
 namespace vellumark::support {
 namespace {
 
-using testing::ReadBytes;
-using testing::ScratchFolder;
-using testing::WriteBytes;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
 
 class IniTextTest : public ::testing::Test {
 protected:
     // Opens a document holding `content`.
     void Load(const std::string& content) {
-        WriteBytes(path, content);
+        WriteFile(path, content);
         ini.OpenIniText(path);
     }
 
-    ScratchFolder folder;
+    TempDir folder;
     std::string path = folder / "store.pwf";
     IniText ini;
 };
@@ -65,9 +65,9 @@ TEST_F(IniTextTest, NewFileGetsThreeLinesAndCloseKeepsThem) {
     ini.OpenIniText(path);
     ini.WriteIniValue("Nopage", "PW", "abc");
     const std::string expected = "\r\n[Nopage]\r\nPW=abc\r\n";
-    EXPECT_EQ(ReadBytes(path), expected);
+    EXPECT_EQ(ReadFile(path), expected);
     ini.CloseIniText();
-    EXPECT_EQ(ReadBytes(path), expected);
+    EXPECT_EQ(ReadFile(path), expected);
     EXPECT_FALSE(ini.IsOpen());
     struct stat info {};
     ASSERT_EQ(::stat(path.c_str(), &info), 0);
@@ -105,17 +105,17 @@ TEST_F(IniTextTest, WritesInTheFirstMatchingSection) {
         SCOPED_TRACE(c.name);
         Load(c.content);
         ini.WriteIniValue(c.section, c.key, c.value);
-        EXPECT_EQ(ReadBytes(path), c.expected);
+        EXPECT_EQ(ReadFile(path), c.expected);
         EXPECT_EQ(ini.ReadIniValue(c.section, c.key, "dflt"), c.value);
         ini.CloseIniText();
-        EXPECT_EQ(ReadBytes(path), c.expected);
+        EXPECT_EQ(ReadFile(path), c.expected);
     }
 }
 
 TEST_F(IniTextTest, OpenAndCloseRewritesWithCrLfEnds) {
     Load("[A]\nPW=1\rX=2");
     ini.CloseIniText();
-    EXPECT_EQ(ReadBytes(path), "[A]\r\nPW=1\r\nX=2\r\n");
+    EXPECT_EQ(ReadFile(path), "[A]\r\nPW=1\r\nX=2\r\n");
 }
 
 TEST_F(IniTextTest, UnreadableOrUnwritablePathsRaise) {

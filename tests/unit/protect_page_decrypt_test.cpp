@@ -2,8 +2,8 @@
 
 #include "protect/page_format.h"
 #include "protect/scrambler.h"
-#include "scratch_folder.h"
 #include "support/io_error.h"
+#include "test_support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -11,9 +11,9 @@
 namespace vellumark::protect {
 namespace {
 
-using testing::ReadBytes;
-using testing::ScratchFolder;
-using testing::WriteBytes;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
 
 const std::string Masked = "<!--PASSWORD= \"**********\" -->";
 
@@ -172,17 +172,17 @@ TEST(ProtectPageDecryptTest, EncryptedFormatRoundTrips) {
 }
 
 TEST(ProtectPageDecryptTest, FilesAreReadAndWrittenOrRaise) {
-    ScratchFolder folder;
+    TempDir folder;
     const std::string source = folder / "$.$";
     const std::string page = folder / "page.htm";
-    WriteBytes(source, EncryptPageBytes("<p>hi</p>\r\n<!--PASSWORD=\"x\"-->\r\nbye"));
-    WriteBytes(page, "stale content that is longer than the result");
+    WriteFile(source, EncryptPageBytes("<p>hi</p>\r\n<!--PASSWORD=\"x\"-->\r\nbye"));
+    WriteFile(page, "stale content that is longer than the result");
     RecordingCheck check;
     DecryptPageFile(source, page, check.Callback());
-    EXPECT_EQ(ReadBytes(page), "<p>hi</p>\r\n" + Masked + "\r\nbye\r\n");
+    EXPECT_EQ(ReadFile(page), "<p>hi</p>\r\n" + Masked + "\r\nbye\r\n");
 
     EXPECT_THROW(DecryptPageFile(folder / "missing", page, check.Callback()), support::IoError);
-    EXPECT_EQ(ReadBytes(page), "<p>hi</p>\r\n" + Masked + "\r\nbye\r\n");
+    EXPECT_EQ(ReadFile(page), "<p>hi</p>\r\n" + Masked + "\r\nbye\r\n");
     // A destination that cannot be created fails before any password is asked for.
     check.asked.clear();
     EXPECT_THROW(DecryptPageFile(source, folder / "no/page.htm", check.Callback()), support::IoError);

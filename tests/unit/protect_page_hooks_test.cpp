@@ -3,9 +3,9 @@
 #include "fakes/fake_input_box.h"
 #include "fakes/fake_message_box.h"
 #include "protect/page_format.h"
-#include "scratch_folder.h"
 #include "support/copy_file.h"
 #include "support/io_error.h"
+#include "test_support/temp_dir.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -16,9 +16,9 @@ namespace {
 
 using testing::FakeInputBox;
 using testing::FakeMessageBox;
-using testing::ReadBytes;
-using testing::ScratchFolder;
-using testing::WriteBytes;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
 using ui::MessageAnswer;
 
 const std::string Masked = "<!--PASSWORD= \"**********\" -->";
@@ -30,11 +30,11 @@ protected:
     // A page of the book, stored with `bytes`.
     std::string Page(const std::string& name, const std::string& bytes) {
         const std::string path = book + "/" + name;
-        WriteBytes(path, bytes);
+        WriteFile(path, bytes);
         return path;
     }
 
-    ScratchFolder root;
+    TempDir root;
     std::string book = root / "private";              // the extraction folder, also holding the backups
     std::string store = root / "config/zorvatel.pwf"; // outside it, as in the viewer
     FakeMessageBox boxes;
@@ -46,12 +46,12 @@ TEST_F(ProtectPageHooksTest, PlainPageShownNormalisedThenExactBytesRestored) {
     const std::string stored = "<html>\n<p>one</p>\r<p>two</p>\r\n\x1a trailing junk";
     const std::string page = Page("index.htm", stored);
     hooks.WebBrowser_V11BeforeNavigate(page);
-    EXPECT_EQ(ReadBytes(page), "<html>\n<p>one</p>\r\n<p>two</p>\r\n");
-    EXPECT_EQ(ReadBytes(book + "/$.$"), stored);
+    EXPECT_EQ(ReadFile(page), "<html>\n<p>one</p>\r\n<p>two</p>\r\n");
+    EXPECT_EQ(ReadFile(book + "/$.$"), stored);
     EXPECT_EQ(hooks.PendingPages(), std::vector<std::string>{page});
 
     hooks.WebBrowser_V11NavigateComplete(page);
-    EXPECT_EQ(ReadBytes(page), stored);
+    EXPECT_EQ(ReadFile(page), stored);
     EXPECT_TRUE(hooks.PendingPages().empty());
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_TRUE(inputs.shown.empty());
@@ -61,7 +61,7 @@ TEST_F(ProtectPageHooksTest, OtherAddressesAreLeftAlone) {
     const std::string picture = Page("logo.gif", "GIF89a\r\n<!--PASSWORD=\"x\"-->");
     hooks.WebBrowser_V11BeforeNavigate(picture);
     hooks.WebBrowser_V11NavigateComplete(picture);
-    EXPECT_EQ(ReadBytes(picture), "GIF89a\r\n<!--PASSWORD=\"x\"-->");
+    EXPECT_EQ(ReadFile(picture), "GIF89a\r\n<!--PASSWORD=\"x\"-->");
     EXPECT_FALSE(support::FileExists(book + "/$.$"));
     EXPECT_TRUE(boxes.shown.empty());
 }
@@ -74,21 +74,21 @@ TEST_F(ProtectPageHooksTest, OverlappingPagesEachGetTheirOwnBytesBack) {
     hooks.WebBrowser_V11FrameBeforeNavigate(left);
     hooks.WebBrowser_V11FrameBeforeNavigate(right);
     EXPECT_EQ(hooks.PendingPages(), (std::vector<std::string>{main, left, right}));
-    EXPECT_EQ(ReadBytes(right), "plain text\nwith lf\r\n");
+    EXPECT_EQ(ReadFile(right), "plain text\nwith lf\r\n");
 
     // The main document finished first; the frames are put back at its load-finished event.
     hooks.WebBrowser_V11NavigateComplete(main);
-    EXPECT_EQ(ReadBytes(main), "<frameset>\r\n</frameset>");
-    EXPECT_NE(ReadBytes(left), std::string(EncryptedPageMarker) + "\r\n" + "\xB0\xB1");
+    EXPECT_EQ(ReadFile(main), "<frameset>\r\n</frameset>");
+    EXPECT_NE(ReadFile(left), std::string(EncryptedPageMarker) + "\r\n" + "\xB0\xB1");
     hooks.RestoreAllPending();
-    EXPECT_EQ(ReadBytes(left), std::string(EncryptedPageMarker) + "\r\n" + "\xB0\xB1");
-    EXPECT_EQ(ReadBytes(right), "plain text\nwith lf");
+    EXPECT_EQ(ReadFile(left), std::string(EncryptedPageMarker) + "\r\n" + "\xB0\xB1");
+    EXPECT_EQ(ReadFile(right), "plain text\nwith lf");
     EXPECT_TRUE(hooks.PendingPages().empty());
 
     // A completion for a page that is not pending restores nothing over it.
-    WriteBytes(main, "edited by nobody");
+    WriteFile(main, "edited by nobody");
     hooks.WebBrowser_V11NavigateComplete(main);
-    EXPECT_EQ(ReadBytes(main), "edited by nobody");
+    EXPECT_EQ(ReadFile(main), "edited by nobody");
     EXPECT_TRUE(boxes.shown.empty());
 }
 
@@ -97,21 +97,21 @@ TEST_F(ProtectPageHooksTest, NavigatingAgainBeforeCompletionKeepsTheStoredBytes)
     const std::string page = Page("a.htm", stored);
     hooks.WebBrowser_V11BeforeNavigate(page);
     hooks.WebBrowser_V11BeforeNavigate(page); // a reload while it was still loading
-    EXPECT_EQ(ReadBytes(page), "<p>secret page</p>\r\n");
+    EXPECT_EQ(ReadFile(page), "<p>secret page</p>\r\n");
     EXPECT_EQ(hooks.PendingPages().size(), 1u);
     hooks.RestoreAllPending();
-    EXPECT_EQ(ReadBytes(page), stored);
+    EXPECT_EQ(ReadFile(page), stored);
 }
 
 TEST_F(ProtectPageHooksTest, FilesOutsideTheExtractionFolderAreNeverModified) {
     const std::string outsideBytes = EncryptPageBytes("<!--PASSWORD=\"pw\"-->");
     const std::string outside = root / "reader.htm";
-    WriteBytes(outside, outsideBytes);
+    WriteFile(outside, outsideBytes);
     const std::string viaDots = book + "/../reader.htm";
     const std::string viaLink = book + "/link.htm";
     ASSERT_EQ(::symlink(outside.c_str(), viaLink.c_str()), 0);
     const std::string prefixTwin = root / "private2.htm"; // shares the folder's name as a prefix
-    WriteBytes(prefixTwin, "x");
+    WriteFile(prefixTwin, "x");
 
     for (const auto& path :
          {outside, viaDots, viaLink, prefixTwin, book + "/", std::string("relative.htm")}) {
@@ -120,8 +120,8 @@ TEST_F(ProtectPageHooksTest, FilesOutsideTheExtractionFolderAreNeverModified) {
         hooks.WebBrowser_V11NavigateComplete(path);
         hooks.RestoreAllPending();
     }
-    EXPECT_EQ(ReadBytes(outside), outsideBytes);
-    EXPECT_EQ(ReadBytes(prefixTwin), "x");
+    EXPECT_EQ(ReadFile(outside), outsideBytes);
+    EXPECT_EQ(ReadFile(prefixTwin), "x");
     EXPECT_TRUE(inputs.shown.empty());
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_FALSE(support::FileExists(book + "/$.$"));
@@ -146,7 +146,7 @@ TEST_F(ProtectPageHooksTest, FailedBackupCopySkipsTheDecryption) {
     hooks.WebBrowser_V11BeforeNavigate(fifo);
     EXPECT_EQ(boxes.shown.size(), 2u);
     EXPECT_TRUE(hooks.PendingPages().empty());
-    EXPECT_EQ(ReadBytes(first), "first page\r\n");
+    EXPECT_EQ(ReadFile(first), "first page\r\n");
 }
 
 TEST_F(ProtectPageHooksTest, EncryptedPageRoundTripWithPasswords) {
@@ -156,25 +156,25 @@ TEST_F(ProtectPageHooksTest, EncryptedPageRoundTripWithPasswords) {
 
     inputs.answers = {std::string("wrong")};
     hooks.WebBrowser_V11BeforeNavigate(page);
-    EXPECT_EQ(ReadBytes(page), "<html>\r\nInvalid Password\r\n");
+    EXPECT_EQ(ReadFile(page), "<html>\r\nInvalid Password\r\n");
     hooks.WebBrowser_V11NavigateComplete(page);
-    EXPECT_EQ(ReadBytes(page), stored);
+    EXPECT_EQ(ReadFile(page), stored);
 
     inputs.answers = {std::string("gate")};
     boxes.answers = {MessageAnswer::Yes};
     hooks.WebBrowser_V11BeforeNavigate(page);
-    EXPECT_EQ(ReadBytes(page), "<html>\r\n" + Masked + "\r\n<p>inside</p>\r\n");
+    EXPECT_EQ(ReadFile(page), "<html>\r\n" + Masked + "\r\n<p>inside</p>\r\n");
     hooks.WebBrowser_V11NavigateComplete(page);
-    EXPECT_EQ(ReadBytes(page), stored);
+    EXPECT_EQ(ReadFile(page), stored);
     EXPECT_TRUE(support::FileExists(store));
-    EXPECT_EQ(ReadBytes(store).find("gate"), std::string::npos);
+    EXPECT_EQ(ReadFile(store).find("gate"), std::string::npos);
 
     // Remembered now: shown without a question.
     hooks.WebBrowser_V11BeforeNavigate(page);
-    EXPECT_EQ(ReadBytes(page), "<html>\r\n" + Masked + "\r\n<p>inside</p>\r\n");
+    EXPECT_EQ(ReadFile(page), "<html>\r\n" + Masked + "\r\n<p>inside</p>\r\n");
     EXPECT_EQ(inputs.shown.size(), 2u);
     hooks.RestoreAllPending();
-    EXPECT_EQ(ReadBytes(page), stored);
+    EXPECT_EQ(ReadFile(page), stored);
 }
 
 TEST_F(ProtectPageHooksTest, StoreFailureLeavesTheHookButThePageIsStillRestored) {
@@ -187,7 +187,7 @@ TEST_F(ProtectPageHooksTest, StoreFailureLeavesTheHookButThePageIsStillRestored)
     EXPECT_THROW(hooks.WebBrowser_V11BeforeNavigate(page), support::IoError);
     EXPECT_EQ(hooks.PendingPages(), std::vector<std::string>{page});
     hooks.RestoreAllPending();
-    EXPECT_EQ(ReadBytes(page), stored);
+    EXPECT_EQ(ReadFile(page), stored);
 }
 
 TEST_F(ProtectPageHooksTest, DeleteBackupsRemovesEveryBackupWritten) {
@@ -201,8 +201,8 @@ TEST_F(ProtectPageHooksTest, DeleteBackupsRemovesEveryBackupWritten) {
     hooks.DeleteBackups();
     EXPECT_FALSE(support::FileExists(book + "/$.$"));
     EXPECT_FALSE(support::FileExists(book + "/$1.$"));
-    EXPECT_EQ(ReadBytes(a), "a");
-    EXPECT_EQ(ReadBytes(b), "b");
+    EXPECT_EQ(ReadFile(a), "a");
+    EXPECT_EQ(ReadFile(b), "b");
 }
 
 } // namespace

@@ -2,10 +2,10 @@
 
 #include "fakes/fake_input_box.h"
 #include "fakes/fake_message_box.h"
-#include "scratch_folder.h"
 #include "support/copy_file.h"
 #include "support/ini_text.h"
 #include "support/io_error.h"
+#include "test_support/temp_dir.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -16,9 +16,9 @@ namespace {
 
 using testing::FakeInputBox;
 using testing::FakeMessageBox;
-using testing::ReadBytes;
-using testing::ScratchFolder;
-using testing::WriteBytes;
+using testing::ReadFile;
+using testing::TempDir;
+using testing::WriteFile;
 using ui::MessageAnswer;
 
 class ProtectPagePasswordTest : public ::testing::Test {
@@ -31,7 +31,7 @@ protected:
         return value;
     }
 
-    ScratchFolder home;
+    TempDir home;
     // The store's folder does not exist yet: the first saved password makes it.
     std::string storeFolder = home / "config/vellumark";
     std::string storePath = PagePasswordStorePath(storeFolder);
@@ -55,7 +55,7 @@ TEST_F(ProtectPagePasswordTest, AsksMaskedAndSavesOnYesAsHashOnly) {
     EXPECT_EQ(boxes.shown[0].text, "Do you want to save this password to disk");
     EXPECT_EQ(boxes.shown[0].buttons, ui::MessageButtons::YesNo);
 
-    const std::string stored = ReadBytes(storePath);
+    const std::string stored = ReadFile(storePath);
     EXPECT_EQ(stored.find("Open Sesame"), std::string::npos);
     EXPECT_EQ(stored.rfind("\r\n[chapter1]\r\nPW=$argon2id$", 0), 0u) << stored;
     EXPECT_TRUE(VerifyPagePassword(RememberedHash("chapter1"), "Open Sesame"));
@@ -122,7 +122,7 @@ TEST_F(ProtectPagePasswordTest, NoEntryMeansAQuestionWhateverThePassword) {
 TEST_F(ProtectPagePasswordTest, PlainOrDamagedEntriesNeverMatch) {
     ASSERT_EQ(::mkdir((home / "config").c_str(), 0700), 0);
     ASSERT_EQ(::mkdir(storeFolder.c_str(), 0700), 0);
-    WriteBytes(storePath, "[a]\r\nPW=plain\r\n[b]\r\nPW=$argon2id$v=19$broken\r\n");
+    WriteFile(storePath, "[a]\r\nPW=plain\r\n[b]\r\nPW=$argon2id$v=19$broken\r\n");
     ::chmod(storePath.c_str(), 0644);
     inputs.answers = {std::string("plain"), std::string("x")};
     boxes.answers = {MessageAnswer::No, MessageAnswer::Yes};

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <optional>
 
 namespace vellumark::app {
@@ -74,6 +76,23 @@ TEST(AboutText, IsStoredScrambledAndReadsAsPlainLines) {
     EXPECT_EQ(text.rfind("Vellumark\r", 0), 0u);
     for (char c : text) {
         EXPECT_TRUE(c == '\r' || (c >= 32 && c < 127)) << int(static_cast<unsigned char>(c));
+    }
+}
+
+TEST(AboutText, NoLineStandsInThePlainInTheProgramFile) {
+    std::ifstream in("/proc/self/exe", std::ios::binary);
+    const std::string program((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(program.empty());
+    std::size_t start = 0;
+    const std::string text = AboutText();
+    while (start < text.size()) {
+        const std::size_t end = std::min(text.find('\r', start), text.size());
+        const std::string line = text.substr(start, end - start);
+        // Short lines such as the program's name stand elsewhere in the program for other reasons.
+        if (line.size() > 16) {
+            EXPECT_EQ(program.find(line), std::string::npos) << line;
+        }
+        start = end + 1;
     }
 }
 

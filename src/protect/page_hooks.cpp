@@ -75,7 +75,7 @@ std::string PageNavigationHooks::FreeBackupPath() const {
     for (unsigned slot = 0;; ++slot) {
         const std::string name =
             slot == 0 ? std::string(PageBackupFileName) : "$" + std::to_string(slot) + ".$";
-        const std::string path = backupFolder_ + name;
+        std::string path = backupFolder_ + name;
         if (inUse.count(path) == 0) {
             return path;
         }
@@ -154,6 +154,7 @@ std::vector<std::string> PageNavigationHooks::PendingPages() const {
     }
     std::sort(ordered.begin(), ordered.end());
     std::vector<std::string> pages;
+    pages.reserve(ordered.size());
     for (auto& [order, page] : ordered) {
         pages.push_back(std::move(page));
     }

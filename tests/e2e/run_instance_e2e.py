@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
-"""End-to-end tests of one viewer at a time: real viewer processes under one Xvfb sharing one
-runtime folder, as two starts by the same user do. Run one case by name.
+"""End-to-end tests of one viewer at a time and of dropped files: real viewer processes under one
+Xvfb sharing one runtime folder, as two starts by the same user do, and drops made through the
+desktop's drag and drop protocol from a small drag source program. Run one case by name.
 
-    run_instance_e2e.py CASE --viewer VIEWER --book-tool BOOK_TOOL
+    run_instance_e2e.py CASE --viewer VIEWER --book-tool BOOK_TOOL [--drag-source DRAG_SOURCE]
 """
 
 import argparse
 import os
+import select
 import shutil
 import signal
 import socket
@@ -14,6 +16,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from run_e2e import BUTTON_LEFT, colour_page  # noqa: E402
@@ -215,7 +218,62 @@ def stale_socket(case):
     case.expect_page(BLUE, "a hand-over to the viewer that replaced the killed one")
 
 
-CASES = {f.__name__: f for f in (hand_over, bad_messages, stale_socket)}
+def drop(case, names, target):
+    """Drags the files `names` (in that order) from the drag source and drops them at `target`."""
+    if not case.args.drag_source:
+        raise TestFailure("no --drag-source given")
+    files = [os.path.join(case.outside, name) for name in names]
+    source = subprocess.Popen([case.args.drag_source, *files], env=case.screen.env(), stdout=subprocess.PIPE,
+                              stderr=subprocess.STDOUT, text=True)
+    try:
+        wait_until("the drag source", lambda: case.screen.xdotool("search", "--onlyvisible", "--name",
+                                                                  "^drag-source$", check=False).strip())
+        start = (60, 60)
+        case.screen.xdotool("mousemove", "--sync", *map(str, start))
+        case.screen.xdotool("mousedown", "1")
+        steps = 12
+        for i in range(1, steps + 1):
+            x = start[0] + (target[0] - start[0]) * i // steps
+            y = start[1] + (target[1] - start[1]) * i // steps
+            case.screen.xdotool("mousemove", "--sync", str(x), str(y))
+            time.sleep(0.03)
+        time.sleep(0.2)
+        case.screen.xdotool("mouseup", "1")
+        # The drag source prints one line when its drag is over: only then has the drop been made.
+        ready, _, _ = select.select([source.stdout], [], [], 10)
+        if not ready or "drag result" not in source.stdout.readline():
+            raise TestFailure("the drag did not end")
+    finally:
+        source.kill()
+        source.wait()
+
+
+def toolbar_point(case):
+    x, y, w, _ = case.main_window()
+    return x + w - 40, y + 24
+
+
+def drop_on_page(case):
+    case.start()
+    case.expect_page(RED, "the book's first page")
+    # Opened last-dropped first: blue, then yellow, which stays shown.
+    drop(case, ["yellow.html", "blue.html"], case.page_point())
+    case.expect_page(YELLOW, "the first of two dropped files, opened last")
+    # The walk ends at the first name that is no file: nothing opens.
+    drop(case, ["green.html", "missing.html"], case.page_point())
+    case.keeps_page(YELLOW, "after a drop whose last file is missing")
+    drop(case, ["missing.html", "green.html"], case.page_point())
+    case.expect_page(GREEN, "the file dropped after a missing one")
+
+
+def drop_on_toolbar(case):
+    case.start()
+    case.expect_page(RED, "the book's first page")
+    drop(case, ["green.html", "blue.html"], toolbar_point(case))
+    case.expect_page(GREEN, "a drop on the toolbar")
+
+
+CASES = {f.__name__: f for f in (hand_over, bad_messages, stale_socket, drop_on_page, drop_on_toolbar)}
 
 
 def main():
@@ -223,6 +281,7 @@ def main():
     parser.add_argument("case", choices=sorted(CASES))
     parser.add_argument("--viewer", required=True)
     parser.add_argument("--book-tool", required=True)
+    parser.add_argument("--drag-source")
     args = parser.parse_args()
     for tool in ("Xvfb", "xdotool", "import"):
         if shutil.which(tool) is None:

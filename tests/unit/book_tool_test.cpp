@@ -243,6 +243,23 @@ TEST_F(BookToolTest, NamesLeavingTheFolderAreMarkedAndNotWritten) {
     EXPECT_EQ(ReadFileTree(Out()), (std::map<std::string, std::string>{{"a.htm", std::string(500, 'a')}}));
 }
 
+// The viewer's message boxes reach the console, and a run that showed an error box fails.
+TEST_F(BookToolTest, MessageBoxesArePrintedAndFailTheRun) {
+    PutFile(Source() + "/a.htm", std::string(500, 'a'));
+    PutFile(Source() + "/b.htm", "<p>b</p>");
+    BuildOk();
+    std::string book = GetFile(Book());
+    const auto name = book.find("b.htm", fs::file_size(Probe));
+    ASSERT_NE(name, std::string::npos);
+    book[name] = '\0'; // an empty stored name ends the walk with a message
+    PutFile(Book(), book);
+
+    const auto result = RunTool({"extract", Book(), "-C", Out()});
+    EXPECT_EQ(result.exitCode, 1) << Describe(result);
+    EXPECT_NE(result.err.find("Archive error..: Error retreiving filename.\n"), std::string::npos) << result.err;
+    EXPECT_EQ(ReadFileTree(Out()), (std::map<std::string, std::string>{{"a.htm", std::string(500, 'a')}}));
+}
+
 TEST_F(BookToolTest, SetAddsAndReplacesConfigurationKeys) {
     PutFile(Source() + "/index.htm", "<p>x</p>");
     PutFile(Source() + "/KESTRA.CFG",

@@ -256,7 +256,8 @@ TEST_F(BookToolTest, MessageBoxesArePrintedAndFailTheRun) {
 
     const auto result = RunTool({"extract", Book(), "-C", Out()});
     EXPECT_EQ(result.exitCode, 1) << Describe(result);
-    EXPECT_NE(result.err.find("Archive error..: Error retreiving filename.\n"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("Archive error..: Error retreiving filename.\n"), std::string::npos)
+        << result.err;
     EXPECT_EQ(ReadFileTree(Out()), (std::map<std::string, std::string>{{"a.htm", std::string(500, 'a')}}));
 }
 

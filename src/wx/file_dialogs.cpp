@@ -1,0 +1,30 @@
+#include "file_dialogs.h"
+
+#include "text_convert.h"
+
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/msgdlg.h>
+
+namespace vellumark::wx {
+
+std::optional<std::string> FileDialogs::ShowOpenFileDialog(const std::string& filter,
+                                                           const std::string& initialName) {
+    // The filter's "Caption|patterns|..." form is the toolkit's own, so it is passed as it is.
+    const wxFileName initial(ToWx(initialName));
+    wxFileDialog dialog(parent_ ? parent_() : nullptr, wxFileSelectorPromptStr, initial.GetPath(),
+                        initial.GetFullName(), ToWx(filter), wxFD_OPEN);
+    dialog.SetFilterIndex(0);
+    if (dialog.ShowModal() != wxID_OK) {
+        return std::nullopt;
+    }
+    return PathFromWx(dialog.GetPath());
+}
+
+void FileDialogs::ShowAboutBox(const std::string& text) {
+    wxMessageDialog dialog(parent_ ? parent_() : nullptr, MessageTextToWx(text), "About",
+                           wxOK | wxICON_INFORMATION | wxCENTRE);
+    dialog.ShowModal();
+}
+
+} // namespace vellumark::wx

@@ -1,0 +1,31 @@
+#include "input_box_dialog.h"
+
+#include "text_convert.h"
+
+#include <wx/textdlg.h>
+
+#include <memory>
+
+namespace vellumark::wx {
+
+std::optional<std::string> InputBoxDialog::ShowInputBox(const ui::InputBoxRequest& request) {
+    wxWindow* parent = parent_ ? parent_() : nullptr;
+    std::unique_ptr<wxTextEntryDialog> dialog;
+    if (request.masked) {
+        dialog = std::make_unique<wxPasswordEntryDialog>(parent, ToWx(request.prompt), ToWx(request.caption),
+                                                         ToWx(request.initialText));
+    } else {
+        dialog = std::make_unique<wxTextEntryDialog>(parent, ToWx(request.prompt), ToWx(request.caption),
+                                                     ToWx(request.initialText));
+    }
+    if (request.maxLength > 0) {
+        dialog->SetMaxLength(static_cast<unsigned long>(request.maxLength));
+    }
+    dialog->CentreOnScreen();
+    if (dialog->ShowModal() != wxID_OK) {
+        return std::nullopt;
+    }
+    return FromWx(dialog->GetValue());
+}
+
+} // namespace vellumark::wx

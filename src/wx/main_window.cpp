@@ -1,0 +1,320 @@
+#include "main_window.h"
+
+#include "app/builtin_assets.h"
+#include "app/tform1.h"
+#include "dropped_files_target.h"
+#include "text_convert.h"
+
+#include <wx/accel.h>
+#include <wx/app.h>
+#include <wx/dcclient.h>
+#include <wx/display.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+#include <wx/webview.h>
+
+#include <array>
+
+namespace vellumark::wx {
+namespace {
+
+// The window as designed.
+constexpr int kDesignedLeft = 188, kDesignedTop = 147, kDesignedWidth = 772, kDesignedHeight = 546;
+constexpr int kToolbarHeight = 49;
+constexpr int kLogoWidth = 67, kLogoHeight = 47;
+constexpr int kButtonTop = 4, kButtonWidth = 50, kButtonHeight = 40;
+
+struct ButtonDesign {
+    ui::ToolbarButton button;
+    int left;
+    const char* caption;
+    void (app::TForm1::*click)();
+};
+
+constexpr std::array<ButtonDesign, 6> kButtons{{
+    {ui::ToolbarButton::Back, 8, "Back", &app::TForm1::ExplorerButton1Click},
+    {ui::ToolbarButton::Forward, 60, "Forward", &app::TForm1::ExplorerButton2Click},
+    {ui::ToolbarButton::Open, 112, "Open", &app::TForm1::ExplorerButton3Click},
+    {ui::ToolbarButton::Home, 164, "Home", &app::TForm1::ExplorerButton4Click},
+    {ui::ToolbarButton::Search, 216, "Search", &app::TForm1::ExplorerButton5Click},
+    {ui::ToolbarButton::Exit, 268, "Exit", &app::TForm1::ExplorerButton7Click},
+}};
+
+struct MenuDesign {
+    ui::MenuItem item;
+    const char* caption;
+    const char* shortcut; // empty: none
+    char key;
+    bool separatorAfter;
+    void (app::TForm1::*click)();
+};
+
+constexpr std::array<MenuDesign, 11> kMenu{{
+    {ui::MenuItem::Back1, "Back", "Ctrl+B", 'B', false, &app::TForm1::Back1Click},
+    {ui::MenuItem::Forward1, "Forward", "Ctrl+F", 'F', false, &app::TForm1::Forward1Click},
+    {ui::MenuItem::Open1, "Open", "Ctrl+O", 'O', false, &app::TForm1::Open1Click},
+    {ui::MenuItem::Home1, "Home", "Ctrl+H", 'H', false, &app::TForm1::Home1Click},
+    {ui::MenuItem::Search1, "Search", "", 0, false, &app::TForm1::Search1Click},
+    {ui::MenuItem::Print1, "Print", "", 0, true, &app::TForm1::Print1Click},
+    {ui::MenuItem::SelectAll1, "Select All", "Ctrl+A", 'A', false, &app::TForm1::SelectAll1Click},
+    {ui::MenuItem::CopytoClipboard1, "Copy to Clipboard", "Ctrl+C", 'C', true,
+     &app::TForm1::CopytoClipboard1Click},
+    {ui::MenuItem::StopSound1, "Stop Sound", "Ctrl+S", 'S', true, &app::TForm1::StopSound1Click},
+    {ui::MenuItem::About1, "About", "", 0, false, &app::TForm1::About1Click},
+    {ui::MenuItem::Exit1, "Exit", "", 0, false, &app::TForm1::Exit1Click},
+}};
+
+const MenuDesign& DesignOf(ui::MenuItem item) {
+    for (const auto& design : kMenu) {
+        if (design.item == item) {
+            return design;
+        }
+    }
+    return kMenu[0];
+}
+
+wxString MenuLabel(const MenuDesign& design, const wxString& caption) {
+    return *design.shortcut ? caption + "\t" + design.shortcut : caption;
+}
+
+// Window-manager hints for a window without sizeable border or border icons: a border and a
+// title bar, and the window may only be moved (the toolkit's GDK decoration and function bits).
+constexpr int kDecorBorderAndTitle = (1 << 1) | (1 << 3);
+constexpr int kFunctionMoveOnly = 1 << 2;
+
+} // namespace
+
+MainWindow::MainWindow(HandlerGuard& guard)
+    : guard_(guard), frame_(new wxFrame(nullptr, wxID_ANY, "Vellumark", wxPoint(kDesignedLeft, kDesignedTop),
+                                        wxSize(kDesignedWidth, kDesignedHeight))) {
+    BuildToolbar();
+    browser_ = std::make_unique<WebViewBrowser>(frame_, guard_);
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(toolbar_, 0, wxEXPAND);
+    column->Add(browser_->View(), 1, wxEXPAND);
+    frame_->SetSizer(column);
+    BuildMenu();
+    frame_->Bind(wxEVT_CLOSE_WINDOW, &MainWindow::OnClose, this);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::BuildToolbar() {
+    toolbar_ = new wxPanel(frame_, wxID_ANY, wxDefaultPosition, wxSize(kDesignedWidth, kToolbarHeight));
+    toolbar_->SetMinSize(wxSize(-1, kToolbarHeight));
+    for (const auto& design : kButtons) {
+        auto* button = new ToolbarButton(toolbar_, wxPoint(design.left, kButtonTop),
+                                         wxSize(kButtonWidth, kButtonHeight), design.caption);
+        button->SetNormalPicture(
+            ButtonPictureFromBytes(app::BuiltinButtonPicture(design.button, ui::ButtonLook::Normal)));
+        button->SetFocusedPicture(
+            ButtonPictureFromBytes(app::BuiltinButtonPicture(design.button, ui::ButtonLook::Focused)));
+        button->Bind(wxEVT_BUTTON, [this, click = design.click](wxCommandEvent&) {
+            if (form_ != nullptr) {
+                guard_.Run([&] { (form_->*click)(); });
+            }
+        });
+        buttons_[design.button] = button;
+    }
+    logo_ = new LogoView(toolbar_, wxSize(kLogoWidth, kLogoHeight));
+    toolbar_->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        LayOutToolbar();
+        event.Skip();
+    });
+    toolbar_->Bind(wxEVT_PAINT, [this](wxPaintEvent&) { PaintToolbarBevel(); });
+    LayOutToolbar();
+}
+
+void MainWindow::LayOutToolbar() {
+    const wxSize size = toolbar_->GetClientSize();
+    logo_->SetSize(std::max(0, size.x - kLogoWidth), (kToolbarHeight - kLogoHeight) / 2, kLogoWidth,
+                   kLogoHeight);
+    toolbar_->Refresh();
+}
+
+void MainWindow::PaintToolbarBevel() {
+    // A lowered box over the part of the toolbar that the logo leaves free.
+    wxPaintDC dc(toolbar_);
+    const wxSize size = toolbar_->GetClientSize();
+    const int right = std::max(0, size.x - kLogoWidth) - 1;
+    const int bottom = kToolbarHeight - 1;
+    dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW)));
+    dc.DrawLine(0, 0, right, 0);
+    dc.DrawLine(0, 0, 0, bottom);
+    dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNHIGHLIGHT)));
+    dc.DrawLine(0, bottom, right + 1, bottom);
+    dc.DrawLine(right, 0, right, bottom);
+}
+
+void MainWindow::BuildMenu() {
+    menu_ = std::make_unique<wxMenu>();
+    std::vector<wxAcceleratorEntry> shortcuts;
+    for (const auto& design : kMenu) {
+        const int id = wxWindow::NewControlId();
+        menuIds_[design.item] = id;
+        menu_->Append(id, MenuLabel(design, design.caption));
+        if (design.separatorAfter) {
+            menu_->AppendSeparator();
+        }
+        if (design.key != 0) {
+            shortcuts.emplace_back(wxACCEL_CTRL, design.key, id);
+        }
+        frame_->Bind(
+            wxEVT_MENU, [this, item = design.item](wxCommandEvent&) { RunMenuCommand(item); }, id);
+    }
+    // The shortcut keys work wherever the menu is attached: the page area and the rest of the
+    // main window.
+    frame_->SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(shortcuts.size()), shortcuts.data()));
+}
+
+void MainWindow::RunMenuCommand(ui::MenuItem item) {
+    // A shortcut key reaches here even when its item is disabled; a disabled item does nothing.
+    if (form_ == nullptr || !menu_->IsEnabled(menuIds_.at(item))) {
+        return;
+    }
+    guard_.Run([&] { (form_->*DesignOf(item).click)(); });
+}
+
+void MainWindow::Attach(app::TForm1& form) {
+    form_ = &form;
+    BrowserEvents events;
+    events.beforeNavigate = [this](const std::string& url) { form_->WebBrowser_V11BeforeNavigate(url); };
+    events.navigateComplete = [this](const std::string& url) { form_->WebBrowser_V11NavigateComplete(url); };
+    events.navigateError = [this](const std::string& url) { form_->WebBrowser_V11NavigateError(url); };
+    events.contextMenu = [this] { frame_->PopupMenu(menu_.get()); };
+    browser_->SetEvents(std::move(events));
+    auto onDrop = [this](const std::vector<std::string>& files) {
+        guard_.Run([&] {
+            try {
+                form_->mdDropFiles1FilesDroped(files);
+            } catch (const std::exception&) {
+                // A page the view refuses ends the drop quietly: a drop is no command the reader
+                // waits on, and the files before it are already shown.
+            }
+        });
+    };
+    frame_->SetDropTarget(new DroppedFilesTarget(onDrop));
+    toolbar_->SetDropTarget(new DroppedFilesTarget(onDrop));
+}
+
+void MainWindow::ShowAtStart() {
+    if (!shownAtStart_) {
+        return;
+    }
+    if (centreWhenShown_) {
+        frame_->Centre();
+    }
+    if (fixedSize_) {
+        frame_->SetSizeHints(frame_->GetSize(), frame_->GetSize());
+    }
+    frame_->Show();
+    if (maximizeWhenShown_) {
+        frame_->Maximize(true);
+    }
+    browser_->View()->SetFocus();
+}
+
+void MainWindow::SetToolbarVisible(bool visible) {
+    toolbar_->Show(visible);
+    frame_->Layout();
+}
+
+void MainWindow::SetButtonVisible(ui::ToolbarButton button, bool visible) {
+    buttons_.at(button)->Show(visible);
+}
+
+void MainWindow::SetButtonCaption(ui::ToolbarButton button, const std::string& caption) {
+    buttons_.at(button)->SetLabel(ToWx(caption));
+    buttons_.at(button)->SetSize(kButtonWidth, kButtonHeight);
+}
+
+void MainWindow::LoadButtonPicture(ui::ToolbarButton button, ui::ButtonLook look,
+                                   const std::string& bmpPath) {
+    const wxBitmap picture = ButtonPictureFromFile(bmpPath);
+    if (look == ui::ButtonLook::Focused) {
+        buttons_.at(button)->SetFocusedPicture(picture);
+    } else {
+        buttons_.at(button)->SetNormalPicture(picture);
+    }
+}
+
+void MainWindow::SetMenuItemCaption(ui::MenuItem item, const std::string& caption) {
+    menu_->SetLabel(menuIds_.at(item), MenuLabel(DesignOf(item), ToWx(caption)));
+}
+
+void MainWindow::SetMenuItemEnabled(ui::MenuItem item, bool enabled) {
+    menu_->Enable(menuIds_.at(item), enabled);
+}
+
+void MainWindow::SetCaption(const std::string& caption) {
+    frame_->SetTitle(ToWx(caption));
+}
+
+void MainWindow::SetSizeableBorder(bool sizeable) {
+    if (sizeable) {
+        return; // the designed border
+    }
+    frame_->SetWindowStyleFlag(wxCAPTION | wxBORDER_SIMPLE);
+    // The style alone does not reach the window manager on this toolkit once the frame exists;
+    // these hints are handed to it when the window is first shown.
+    frame_->m_gdkDecor = kDecorBorderAndTitle;
+    frame_->m_gdkFunc = kFunctionMoveOnly;
+    fixedSize_ = true;
+}
+
+int MainWindow::ScreenWidth() {
+    return wxDisplay(0u).GetGeometry().GetWidth();
+}
+
+void MainWindow::Maximize() {
+    maximizeWhenShown_ = true;
+}
+
+void MainWindow::SetBounds(int left, int top, int width, int height) {
+    centreWhenShown_ = false;
+    frame_->SetSize(left, top, width, height);
+}
+
+void MainWindow::SetSizeCentred(int width, int height) {
+    frame_->SetSize(width, height);
+    centreWhenShown_ = true;
+}
+
+void MainWindow::ShowLogoPicture(const std::string& path) {
+    logo_->ShowPictureFile(path);
+}
+
+void MainWindow::SetShownAtStart(bool shown) {
+    shownAtStart_ = shown;
+}
+
+void MainWindow::RequestTermination() {
+    terminationRequested_ = true;
+    frame_->CallAfter([this] { TakeTerminationRequest(); });
+}
+
+void MainWindow::TakeTerminationRequest() {
+    // A handler still running (perhaps inside a modal box) goes on to its end first; the guard
+    // calls again once it has returned.
+    if (!terminationRequested_ || guard_.InHandler() || ending_) {
+        return;
+    }
+    ending_ = true;
+    frame_->Hide();
+    wxTheApp->ExitMainLoop();
+}
+
+void MainWindow::OnClose(wxCloseEvent& event) {
+    // The windows stay until the logic's shutdown has run (it may still need them); closing
+    // the window is a termination request like Exit.
+    if (event.CanVeto()) {
+        event.Veto();
+    }
+    RequestTermination();
+}
+
+void MainWindow::Destroy() {
+    frame_->Destroy();
+}
+
+} // namespace vellumark::wx

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "handler_guard.h"
+#include "logo_view.h"
+#include "toolbar_button.h"
+#include "ui/main_window_view.h"
+#include "web_view_browser.h"
+
+#include <wx/frame.h>
+#include <wx/menu.h>
+#include <wx/panel.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace vellumark::app {
+class TForm1;
+}
+
+namespace vellumark::wx {
+
+// The main window: toolbar (six buttons and the logo), the page area, and the page area's
+// context menu. It carries out what the logic asks and forwards the reader's commands to it.
+class MainWindow : public ui::MainWindowView {
+public:
+    explicit MainWindow(HandlerGuard& guard);
+    ~MainWindow() override;
+    MainWindow(const MainWindow&) = delete;
+    MainWindow& operator=(const MainWindow&) = delete;
+
+    wxFrame* Frame() const { return frame_; }
+    WebViewBrowser& Browser() { return *browser_; }
+
+    // From now on the buttons, menu items, page events and dropped files reach `form`.
+    void Attach(app::TForm1& form);
+    // Shows the window as start-up left it (unless start-up switched that off).
+    void ShowAtStart();
+    // Takes a pending termination request once no handler is running any more.
+    void TakeTerminationRequest();
+    // Destroys the window (after the logic's shutdown has run).
+    void Destroy();
+
+    void SetToolbarVisible(bool visible) override;
+    void SetButtonVisible(ui::ToolbarButton button, bool visible) override;
+    void SetButtonCaption(ui::ToolbarButton button, const std::string& caption) override;
+    void LoadButtonPicture(ui::ToolbarButton button, ui::ButtonLook look,
+                           const std::string& bmpPath) override;
+    void SetMenuItemCaption(ui::MenuItem item, const std::string& caption) override;
+    void SetMenuItemEnabled(ui::MenuItem item, bool enabled) override;
+    void SetCaption(const std::string& caption) override;
+    void SetSizeableBorder(bool sizeable) override;
+    int ScreenWidth() override;
+    void Maximize() override;
+    void SetBounds(int left, int top, int width, int height) override;
+    void SetSizeCentred(int width, int height) override;
+    void ShowLogoPicture(const std::string& path) override;
+    void SetShownAtStart(bool shown) override;
+    void RequestTermination() override;
+
+private:
+    void BuildToolbar();
+    void BuildMenu();
+    void LayOutToolbar();
+    void PaintToolbarBevel();
+    void RunMenuCommand(ui::MenuItem item);
+    void OnClose(wxCloseEvent& event);
+
+    HandlerGuard& guard_;
+    wxFrame* frame_;
+    wxPanel* toolbar_ = nullptr;
+    LogoView* logo_ = nullptr;
+    std::map<ui::ToolbarButton, ToolbarButton*> buttons_;
+    std::unique_ptr<WebViewBrowser> browser_;
+    std::unique_ptr<wxMenu> menu_;
+    std::map<ui::MenuItem, int> menuIds_;
+    app::TForm1* form_ = nullptr;
+
+    bool shownAtStart_ = true;
+    bool centreWhenShown_ = false;
+    bool maximizeWhenShown_ = false;
+    bool fixedSize_ = false;
+    bool terminationRequested_ = false;
+    bool ending_ = false;
+};
+
+} // namespace vellumark::wx

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "app/tform1.h"
+#include "app/viewer_state.h"
+#include "file_dialogs.h"
+#include "handler_guard.h"
+#include "input_box_dialog.h"
+#include "main_window.h"
+#include "message_box_dialog.h"
+#include "search/tform2.h"
+#include "search_dialog_window.h"
+
+#include <wx/app.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vellumark::wx {
+
+// The program: makes the private folder, the windows and the logic, runs start-up, the main
+// loop and shutdown.
+class ViewerApp : public wxApp {
+public:
+    explicit ViewerApp(std::vector<std::string> arguments);
+
+    bool OnInit() override;
+    int OnExit() override;
+
+private:
+    wxWindow* DialogParent() const;
+    void ShowStartupFailure(const std::string& text);
+    static void OnTerminationSignal(int signal);
+
+    std::vector<std::string> arguments_;
+    app::ViewerState state_;
+    MessageBoxDialog boxes_;
+    InputBoxDialog inputs_;
+    FileDialogs dialogs_;
+    HandlerGuard guard_;
+    std::unique_ptr<MainWindow> window_;
+    std::unique_ptr<SearchDialogWindow> searchWindow_;
+    std::unique_ptr<search::TForm2> search_;
+    std::unique_ptr<app::TForm1> form_;
+};
+
+} // namespace vellumark::wx

@@ -1,0 +1,175 @@
+#include "web_view_browser.h"
+
+#include "browser_control/file_uri.h"
+#include "startup_timing.h"
+#include "text_convert.h"
+
+#include <wx/webview.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace vellumark::wx {
+namespace {
+
+// Pages of a book that forbids selection get this at the start of every document: nothing can
+// be selected, dragged out or copied, by mouse, keyboard or script-free menus.
+constexpr const char* kContextMenuHandler = "vellumarkContextMenu";
+constexpr const char* kContextMenuScript = R"JS(
+window.addEventListener('contextmenu', function (e) {
+  e.preventDefault();
+  window.webkit.messageHandlers.vellumarkContextMenu.postMessage('');
+}, true);
+)JS";
+
+constexpr const char* kNoSelectionScript = R"JS(
+(function () {
+  var css = '*, *::before, *::after { -webkit-user-select: none !important; user-select: none !important; }';
+  function addStyle() {
+    var style = document.createElement('style');
+    style.textContent = css;
+    (document.head || document.documentElement).appendChild(style);
+  }
+  if (document.documentElement) { addStyle(); } else { document.addEventListener('DOMContentLoaded', addStyle); }
+  ['copy', 'cut', 'selectstart', 'dragstart'].forEach(function (type) {
+    document.addEventListener(type, function (e) { e.preventDefault(); e.stopPropagation(); }, true);
+  });
+  if (window.getSelection) { window.getSelection().removeAllRanges(); }
+})();
+)JS";
+
+// Pauses every sound and video of the page and of the frames the page may reach.
+constexpr const char* kStopSoundScript = R"JS(
+(function () {
+  function stop(w) {
+    try {
+      w.document.querySelectorAll('audio, video').forEach(function (m) { m.pause(); });
+      for (var i = 0; i < w.frames.length; i++) { stop(w.frames[i]); }
+    } catch (e) { /* a frame from another origin keeps its sound */ }
+  }
+  stop(window);
+})();
+)JS";
+
+std::string AbsolutePath(const std::string& path) {
+    if (!path.empty() && path.front() == '/') {
+        return path;
+    }
+    // Relative names are meant against the current directory at the moment of the call.
+    return (std::filesystem::current_path() / path).string();
+}
+
+} // namespace
+
+WebViewBrowser::WebViewBrowser(wxWindow* parent, HandlerGuard& guard) : guard_(guard) {
+    view_ = wxWebView::New(parent, wxID_ANY, wxWebViewDefaultURLStr, wxDefaultPosition, wxDefaultSize,
+                           wxWebViewBackendWebKit);
+    if (view_ == nullptr) {
+        throw std::runtime_error("The page view (WebKitGTK) could not be created.");
+    }
+    view_->EnableContextMenu(false);
+    view_->Bind(wxEVT_WEBVIEW_NAVIGATING, &WebViewBrowser::OnNavigating, this);
+    view_->Bind(wxEVT_WEBVIEW_LOADED, &WebViewBrowser::OnLoaded, this);
+    view_->Bind(wxEVT_WEBVIEW_ERROR, &WebViewBrowser::OnError, this);
+    view_->Bind(wxEVT_WEBVIEW_NEWWINDOW, &WebViewBrowser::OnNewWindow, this);
+    // WebKit keeps right clicks to itself; the page reports them through a script message
+    // instead, and the viewer's own menu opens in place of WebKit's.
+    view_->AddScriptMessageHandler(kContextMenuHandler);
+    view_->Bind(wxEVT_WEBVIEW_SCRIPT_MESSAGE_RECEIVED, [this](wxWebViewEvent&) {
+        if (events_.contextMenu) {
+            view_->CallAfter([this] { events_.contextMenu(); });
+        }
+    });
+    ApplyUserScripts();
+}
+
+std::string WebViewBrowser::AddressOf(const wxWebViewEvent& event) {
+    const std::string uri = FromWx(event.GetURL());
+    const auto path = browser_control::PathFromFileUri(uri);
+    return path ? *path : uri;
+}
+
+void WebViewBrowser::OnNavigating(wxWebViewEvent& event) {
+    const std::string address = AddressOf(event);
+    guard_.Run([&] {
+        if (events_.beforeNavigate) {
+            events_.beforeNavigate(address);
+        }
+    });
+}
+
+void WebViewBrowser::OnLoaded(wxWebViewEvent& event) {
+    StartupTiming::Mark("page loaded");
+    const std::string address = AddressOf(event);
+    guard_.Run([&] {
+        if (events_.navigateComplete) {
+            events_.navigateComplete(address);
+        }
+    });
+}
+
+void WebViewBrowser::OnError(wxWebViewEvent& event) {
+    const std::string address = AddressOf(event);
+    guard_.Run([&] {
+        if (events_.navigateError) {
+            events_.navigateError(address);
+        }
+    });
+}
+
+void WebViewBrowser::OnNewWindow(wxWebViewEvent& event) {
+    // The viewer has one page area: a link meant for a new window opens in it, through the same
+    // navigation hooks as any other.
+    view_->LoadURL(event.GetURL());
+}
+
+void WebViewBrowser::Navigate(const std::string& path) {
+    view_->LoadURL(ToWx(browser_control::FileUriFromPath(AbsolutePath(path))));
+}
+
+void WebViewBrowser::GoBack() {
+    if (view_->CanGoBack()) {
+        view_->GoBack();
+    }
+}
+
+void WebViewBrowser::GoForward() {
+    if (view_->CanGoForward()) {
+        view_->GoForward();
+    }
+}
+
+void WebViewBrowser::Print() {
+    view_->Print();
+}
+
+void WebViewBrowser::SelectAll() {
+    view_->SelectAll();
+}
+
+void WebViewBrowser::CopyToClipboard() {
+    view_->Copy();
+}
+
+void WebViewBrowser::StopSound() {
+    view_->RunScriptAsync(kStopSoundScript);
+}
+
+void WebViewBrowser::SetTextSelectionEnabled(bool enabled) {
+    selectionEnabled_ = enabled;
+    ApplyUserScripts();
+    if (!enabled) {
+        // The page already shown follows at once.
+        view_->RunScriptAsync(kNoSelectionScript);
+    }
+}
+
+void WebViewBrowser::ApplyUserScripts() {
+    view_->RemoveAllUserScripts();
+    view_->AddUserScript(kContextMenuScript, wxWEBVIEW_INJECT_AT_DOCUMENT_START);
+    if (!selectionEnabled_) {
+        view_->AddUserScript(kNoSelectionScript, wxWEBVIEW_INJECT_AT_DOCUMENT_START);
+    }
+}
+
+} // namespace vellumark::wx

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "browser_control/browser_control.h"
+#include "handler_guard.h"
+
+#include <functional>
+#include <string>
+
+class wxWebView;
+class wxWebViewEvent;
+class wxWindow;
+
+namespace vellumark::wx {
+
+// What the page view reports, with addresses already turned into local paths (file: URIs) or
+// passed as they came (other schemes).
+struct BrowserEvents {
+    std::function<void(const std::string&)> beforeNavigate;
+    std::function<void(const std::string&)> navigateComplete;
+    std::function<void(const std::string&)> navigateError;
+    std::function<void()> contextMenu;
+};
+
+// The browser control on the toolkit's web view (WebKitGTK). Its own history serves Back and
+// Forward; its own context menu is replaced by the viewer's.
+class WebViewBrowser : public browser_control::BrowserControl {
+public:
+    WebViewBrowser(wxWindow* parent, HandlerGuard& guard);
+
+    wxWebView* View() const { return view_; }
+    void SetEvents(BrowserEvents events) { events_ = std::move(events); }
+
+    void Navigate(const std::string& path) override;
+    void GoBack() override;
+    void GoForward() override;
+    void Print() override;
+    void SelectAll() override;
+    void CopyToClipboard() override;
+    void StopSound() override;
+    void SetTextSelectionEnabled(bool enabled) override;
+
+private:
+    void OnNavigating(wxWebViewEvent& event);
+    void OnLoaded(wxWebViewEvent& event);
+    void OnError(wxWebViewEvent& event);
+    void OnNewWindow(wxWebViewEvent& event);
+    void ApplyUserScripts();
+    static std::string AddressOf(const wxWebViewEvent& event);
+
+    wxWebView* view_;
+    HandlerGuard& guard_;
+    BrowserEvents events_;
+    bool selectionEnabled_ = true;
+};
+
+} // namespace vellumark::wx

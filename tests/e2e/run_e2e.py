@@ -1,0 +1,226 @@
+#!/usr/bin/env python3
+"""End-to-end tests of the viewer: run one case by name.
+
+    run_e2e.py CASE --viewer VIEWER --book-tool BOOK_TOOL [--keep-screenshot-dir DIR]
+
+Each case makes its own book from small pages of large solid colours, starts the book under a
+private Xvfb, drives it with xdotool and reads the result from screenshots and from the files the
+viewer leaves (or does not leave) in its private TMPDIR.
+"""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from viewer_harness import Screen, TestFailure, Viewer, close_to, wait_until  # noqa: E402
+
+RED, GREEN, BLUE, YELLOW = (255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 0)
+CAPTION = "E2E Book"
+PASSWORD_TITLE = "This Viewer requires a password."
+
+# Left edges of the toolbar buttons (all 50 x 40 at top 4).
+BUTTON_LEFT = {"Back": 8, "Forward": 60, "Open": 112, "Home": 164, "Search": 216, "Exit": 268}
+
+
+def colour_page(colour, link=None, marker=""):
+    """A page filled with one colour; with `link`, a click anywhere on it follows the link."""
+    hex_colour = "#%02x%02x%02x" % colour
+    body = f"<p style='margin:0'>{marker}</p>"
+    if link:
+        body = (f"<a href='{link}' style='display:block;width:100%;height:100vh;text-decoration:none'>"
+                f"{marker}</a>")
+    return f"<html><head><title>{marker}</title></head><body style='margin:0;background:{hex_colour}'>{body}</body></html>\n"
+
+
+class Case:
+    def __init__(self, args, workdir):
+        self.args = args
+        self.workdir = workdir
+        self.screen = None
+        self.viewer = None
+
+    def make_book(self, pages, *options):
+        source = os.path.join(self.workdir, "pages")
+        os.makedirs(source, exist_ok=True)
+        for name, text in pages.items():
+            with open(os.path.join(source, name), "w") as f:
+                f.write(text)
+        book = os.path.join(self.workdir, "book")
+        subprocess.run([self.args.book_tool, "build", source, "-o", book, "--viewer", self.args.viewer,
+                        "--set", f"Window.Caption={CAPTION}", *options], check=True, capture_output=True)
+        return book
+
+    def start(self, book, *viewer_args):
+        self.screen = Screen()
+        self.viewer = Viewer(self.screen, book, viewer_args, workdir=self.workdir)
+        return self.viewer
+
+    def main_window(self):
+        return self.viewer.geometry(self.viewer.window(CAPTION))
+
+    def page_point(self):
+        """A point well inside the page area (below the 49-pixel toolbar)."""
+        x, y, w, h = self.main_window()
+        return x + w // 2, y + 49 + (h - 49) // 2
+
+    def click_button(self, name):
+        x, y, _, _ = self.main_window()
+        self.viewer.click(x + BUTTON_LEFT[name] + 25, y + 4 + 20)
+
+    def expect_page(self, colour, what):
+        x, y = self.page_point()
+        self.viewer.wait_for_colour(x, y, colour, what)
+
+    def close(self, failed):
+        if failed and self.screen is not None:
+            target = os.path.join(os.getcwd(), f"e2e-{self.args.case}-failure.png")
+            self.screen.save_screenshot(target)
+            print(f"screenshot at failure: {target}")
+            if self.viewer is not None:
+                print("viewer output:\n" + self.viewer.output())
+        if self.viewer is not None:
+            self.viewer.close()
+        if self.screen is not None:
+            self.screen.close()
+
+
+def stored_bytes(case, book, name):
+    """The bytes of `name` as the book stores them, through the book tool's own extraction."""
+    target = os.path.join(case.workdir, "extracted")
+    subprocess.run([case.args.book_tool, "extract", book, "-C", target], check=True, capture_output=True)
+    with open(os.path.join(target, name), "rb") as f:
+        return f.read()
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+# ---------------------------------------------------------------------------------------------
+
+
+def first_page(case):
+    book = case.make_book({"index.html": colour_page(RED, marker="first")})
+    viewer = case.start(book)
+    case.expect_page(RED, "the first page")
+    folder = viewer.private_folder()
+    if not os.path.isfile(os.path.join(folder, "index.html")):
+        raise TestFailure(f"the book was not extracted into the private folder {folder}")
+
+
+def back_forward_home(case):
+    book = case.make_book({
+        "index.html": colour_page(RED, link="second.html", marker="one"),
+        "second.html": colour_page(GREEN, link="third.html", marker="two"),
+        "third.html": colour_page(BLUE, marker="three"),
+    })
+    viewer = case.start(book)
+    case.expect_page(RED, "the first page")
+    for colour, what in ((GREEN, "the second page after a click"), (BLUE, "the third page after a click")):
+        viewer.click(*case.page_point())
+        case.expect_page(colour, what)
+    steps = [("Back", GREEN), ("Back", RED), ("Forward", GREEN), ("Home", RED)]
+    for button, colour in steps:
+        case.click_button(button)
+        case.expect_page(colour, f"the page after {button}")
+
+
+def encrypted_page(case):
+    book = case.make_book({
+        "index.html": colour_page(RED, link="secret.html", marker="open"),
+        "secret.html": colour_page(BLUE, marker="secret words"),
+    }, "--encrypt", "secret.html")
+    stored = stored_bytes(case, book, "secret.html")
+    if b"secret words" in stored:
+        raise TestFailure("the book tool stored the page in the clear")
+    viewer = case.start(book)
+    case.expect_page(RED, "the first page")
+    viewer.click(*case.page_point())
+    case.expect_page(BLUE, "the decrypted page")
+    page = os.path.join(viewer.private_folder(), "secret.html")
+    wait_until("the stored bytes back in the page file", lambda: read(page) == stored, timeout=10)
+
+
+def wrong_password(case):
+    book = case.make_book({"index.html": colour_page(RED)}, "--password", "sesame")
+    viewer = case.start(book)
+    prompt = viewer.window(PASSWORD_TITLE)
+    viewer.type_into(prompt, "Sesame")
+    error = viewer.window("Error")
+    viewer.screen.xdotool("windowfocus", "--sync", error, check=False)
+    viewer.screen.xdotool("key", "Return")
+    viewer.wait_for_exit()
+    if viewer.private_folders():
+        raise TestFailure(f"the private folder is still there: {viewer.private_folders()}")
+
+
+def right_password(case):
+    book = case.make_book({"index.html": colour_page(GREEN)}, "--password", "sesame")
+    viewer = case.start(book)
+    prompt = viewer.window(PASSWORD_TITLE)
+    viewer.type_into(prompt, "sesame")
+    case.expect_page(GREEN, "the first page after the right password")
+    if viewer.process.poll() is not None:
+        raise TestFailure("the viewer ended after the right password")
+
+
+def exit_cleans_up(case):
+    book = case.make_book({
+        "index.html": colour_page(YELLOW, link="secret.html", marker="open"),
+        "secret.html": colour_page(BLUE, marker="classified words"),
+    }, "--encrypt", "secret.html")
+    viewer = case.start(book)
+    case.expect_page(YELLOW, "the first page")
+    viewer.click(*case.page_point())
+    case.expect_page(BLUE, "the decrypted page")
+    folder = viewer.private_folder()
+    page = os.path.join(folder, "secret.html")
+    wait_until("the page file stored again", lambda: b"classified words" not in read(page), timeout=10)
+    case.click_button("Exit")
+    code = viewer.wait_for_exit()
+    if code != 0:
+        raise TestFailure(f"the viewer ended with status {code}")
+    if os.path.exists(folder):
+        raise TestFailure(f"the private folder {folder} is still there")
+    for root, _, files in os.walk(viewer.home):
+        for name in files:
+            if name != "viewer.log" and b"classified words" in read(os.path.join(root, name)):
+                raise TestFailure(f"decrypted text left in {os.path.join(root, name)}")
+
+
+CASES = {f.__name__: f for f in (first_page, back_forward_home, encrypted_page, wrong_password, right_password,
+                                 exit_cleans_up)}
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("case", choices=sorted(CASES))
+    parser.add_argument("--viewer", required=True)
+    parser.add_argument("--book-tool", required=True)
+    args = parser.parse_args()
+    for tool in ("Xvfb", "xdotool", "import"):
+        if shutil.which(tool) is None:
+            print(f"{tool} is missing (scripts/install-deps.sh installs it)")
+            return 1
+    workdir = tempfile.mkdtemp(prefix=f"vellumark-e2e-{args.case}-")
+    case = Case(args, workdir)
+    failed = True
+    try:
+        CASES[args.case](case)
+        failed = False
+    except TestFailure as failure:
+        print(f"FAILED: {failure}")
+    finally:
+        case.close(failed)
+        shutil.rmtree(workdir, ignore_errors=True)
+    print("passed" if not failed else "failed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

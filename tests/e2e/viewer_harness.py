@@ -1,0 +1,188 @@
+"""The real viewer in a real X server: one Xvfb per test, books made by the real book tool,
+the reader played by xdotool, and the screen read back through screenshots.
+
+Every wait polls with a deadline; nothing sleeps for a fixed long time.
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+
+class TestFailure(Exception):
+    pass
+
+
+def wait_until(what, probe, timeout=20.0, interval=0.1):
+    """Calls probe() until it returns something truthy; fails naming `what` after `timeout` s."""
+    deadline = time.monotonic() + timeout
+    last = None
+    while time.monotonic() < deadline:
+        last = probe()
+        if last:
+            return last
+        time.sleep(interval)
+    raise TestFailure(f"timed out after {timeout:.0f} s waiting for {what} (last seen: {last!r})")
+
+
+class Screen:
+    """An Xvfb server on a display number of its own, killed at the end."""
+
+    def __init__(self, width=1280, height=1024):
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        with os.fdopen(read_end, "rb") as pipe:
+            while not number.endswith(b"\n"):
+                chunk = pipe.read(1)
+                if not chunk:
+                    raise TestFailure("Xvfb ended before it reported its display")
+                number += chunk
+        self.display = ":" + number.decode().strip()
+        self.width, self.height = width, height
+
+    def env(self):
+        return {**os.environ, "DISPLAY": self.display}
+
+    def run(self, *command, check=True):
+        result = subprocess.run(list(command), env=self.env(), capture_output=True, text=True, timeout=20)
+        if check and result.returncode != 0:
+            raise TestFailure(f"{' '.join(command)} failed: {result.stderr.strip()}")
+        return result.stdout
+
+    def xdotool(self, *args, check=True):
+        return self.run("xdotool", *args, check=check)
+
+    def screenshot(self):
+        """The whole screen as (width, height, rgb bytes)."""
+        data = subprocess.run(["import", "-display", self.display, "-window", "root", "-depth", "8", "ppm:-"],
+                              capture_output=True, timeout=20).stdout
+        return parse_ppm(data)
+
+    def pixel(self, x, y):
+        width, _, rgb = self.screenshot()
+        at = (y * width + x) * 3
+        return tuple(rgb[at:at + 3])
+
+    def save_screenshot(self, path):
+        subprocess.run(["import", "-display", self.display, "-window", "root", path], timeout=20)
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+
+
+def parse_ppm(data):
+    """Reads a binary PPM (P6, 8 bits per channel) as import writes it."""
+    fields, at = [], 0
+    while len(fields) < 4:
+        while data[at:at + 1].isspace():
+            at += 1
+        if data[at:at + 1] == b"#":
+            at = data.index(b"\n", at) + 1
+            continue
+        end = at
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[at:end])
+        at = end
+    if fields[0] != b"P6" or fields[3] != b"255":
+        raise TestFailure("unexpected screenshot format")
+    width, height = int(fields[1]), int(fields[2])
+    return width, height, data[at + 1:at + 1 + width * height * 3]
+
+
+def close_to(colour, expected, tolerance=24):
+    return all(abs(a - b) <= tolerance for a, b in zip(colour, expected))
+
+
+class Viewer:
+    """One viewer process: its own TMPDIR (so its private folder can be found), its own home."""
+
+    def __init__(self, screen, book, args=(), workdir=None):
+        self.screen = screen
+        self.home = tempfile.mkdtemp(prefix="e2e-home-", dir=workdir)
+        self.tmpdir = os.path.join(self.home, "tmp")
+        os.makedirs(self.tmpdir)
+        runtime = os.path.join(self.home, "run")
+        os.makedirs(runtime, mode=0o700)
+        env = screen.env()
+        env["GSETTINGS_BACKEND"] = "memory"
+        env.update({
+            "TMPDIR": self.tmpdir,
+            "HOME": self.home,
+            "XDG_CONFIG_HOME": os.path.join(self.home, "config"),
+            "XDG_RUNTIME_DIR": runtime,
+            "NO_AT_BRIDGE": "1",
+        })
+        self.log_path = os.path.join(self.home, "viewer.log")
+        self.log = open(self.log_path, "wb")
+        self.process = subprocess.Popen([book, *args], env=env, stdout=self.log, stderr=subprocess.STDOUT,
+                                        start_new_session=True)
+
+    def private_folders(self):
+        return [os.path.join(self.tmpdir, name) for name in os.listdir(self.tmpdir)
+                if os.path.isdir(os.path.join(self.tmpdir, name))]
+
+    def private_folder(self):
+        folders = wait_until("the viewer's private folder", self.private_folders, timeout=15)
+        if len(folders) != 1:
+            raise TestFailure(f"expected one private folder, found {folders}")
+        return folders[0]
+
+    def window(self, name):
+        """The id of the visible window titled `name`."""
+        def find():
+            out = self.screen.xdotool("search", "--onlyvisible", "--name", f"^{name}$", check=False)
+            ids = out.split()
+            return ids[0] if ids else None
+        return wait_until(f"a window titled {name!r}", find)
+
+    def geometry(self, window):
+        out = self.screen.xdotool("getwindowgeometry", "--shell", window)
+        values = dict(line.split("=", 1) for line in out.split())
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def click(self, x, y):
+        self.screen.xdotool("mousemove", "--sync", str(x), str(y), "click", "1")
+
+    def type_into(self, window, text):
+        self.screen.xdotool("windowfocus", "--sync", window, check=False)
+        self.screen.xdotool("type", "--delay", "20", text)
+        self.screen.xdotool("key", "Return")
+
+    def wait_for_colour(self, x, y, colour, what, timeout=20.0):
+        return wait_until(f"{what} ({colour} at {x},{y})",
+                          lambda: close_to(self.screen.pixel(x, y), colour), timeout=timeout)
+
+    def wait_for_exit(self, timeout=15.0):
+        wait_until("the viewer to end", lambda: self.process.poll() is not None, timeout=timeout)
+        return self.process.returncode
+
+    def output(self):
+        self.log.flush()
+        with open(self.log_path, "rb") as f:
+            return f.read().decode(errors="replace")
+
+    def close(self):
+        if self.process.poll() is None:
+            os.killpg(self.process.pid, signal.SIGTERM)
+            try:
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.process.pid, signal.SIGKILL)
+                self.process.wait()
+        self.log.close()
+        shutil.rmtree(self.home, ignore_errors=True)

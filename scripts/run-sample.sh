@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything in build/, builds the sample book and opens it.
+# Installs what is missing, builds everything in build/, builds the sample book with the viewer
+# and opens it. Without a display ($DISPLAY empty) the book runs under a private Xvfb until its
+# first page has loaded; a screenshot of it is saved and its path printed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -8,8 +10,52 @@ scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$(nproc)"
 
-# Until the viewer program exists, the sample book is carried by the extraction probe and inspected
-# with the book tool instead of opened in a window.
-viewer=build/tests/vellumark-probe
-book=$(examples/build-sample.sh "$viewer" build | tail -n 1)
+book=$(examples/build-sample.sh build/vellumark build | tail -n 1)
 build/tools/vellumark-book list "$book"
+
+if [ -n "${DISPLAY:-}" ]; then
+  exec "$book"
+fi
+
+work=$(mktemp -d)
+xvfb_pid=
+viewer_pid=
+cleanup() {
+  # The viewer ends on SIGTERM like on Exit: it removes its private folder.
+  if [ -n "$viewer_pid" ] && kill -0 "$viewer_pid" 2>/dev/null; then
+    kill "$viewer_pid"
+    wait "$viewer_pid" 2>/dev/null || true
+  fi
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Xvfb picks a free display number itself and writes it to the pipe.
+mkfifo "$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+read -r -t 20 display_number <"$work/display"
+export DISPLAY=":$display_number"
+
+VELLUMARK_STARTUP_TIMING=1 GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 "$book" 2>"$work/viewer.log" &
+viewer_pid=$!
+
+# The viewer marks the first page's load-finished on stderr.
+for _ in $(seq 1 300); do
+  grep -q "vellumark-timing page loaded" "$work/viewer.log" && break
+  kill -0 "$viewer_pid" 2>/dev/null || break
+  sleep 0.1
+done
+if ! grep -q "vellumark-timing page loaded" "$work/viewer.log"; then
+  echo "the sample book did not show its first page; the viewer said:" >&2
+  cat "$work/viewer.log" >&2
+  exit 1
+fi
+sleep 0.5 # the page has loaded; give it a moment to paint
+screenshot="$PWD/build/examples/sample-book.png"
+import -window root "$screenshot"
+echo "The sample book's first page: $screenshot"

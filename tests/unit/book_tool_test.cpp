@@ -221,6 +221,27 @@ TEST_F(BookToolTest, VerifyNamesTheDamagedEntry) {
     EXPECT_EQ(verified.err.find("z.htm"), std::string::npos) << verified.err;
 }
 
+// Without --viewer the tool takes the viewer installed beside it, or the one a folder above it as
+// in a build tree, and says where it looked when there is none.
+TEST_F(BookToolTest, DefaultViewerIsFoundBesideOrAboveTheTool) {
+    PutFile(Source() + "/index.htm", "<p>x</p>");
+    const std::string tool = scratch_ / "tree/tools/vellumark-book";
+    fs::create_directories(scratch_ / "tree/tools");
+    fs::copy_file(Tool, tool);
+    fs::permissions(tool, fs::perms::owner_exec, fs::perm_options::add);
+
+    const auto missing = RunProcess({tool, "build", Source(), "-o", Book()});
+    EXPECT_EQ(missing.exitCode, 1) << Describe(missing);
+    EXPECT_NE(missing.err.find("no viewer program at " + scratch_ / "tree/tools/vellumark"),
+              std::string::npos)
+        << missing.err;
+
+    fs::copy_file(Probe, scratch_ / "tree/vellumark");
+    const auto above = RunProcess({tool, "build", Source(), "-o", Book()});
+    ASSERT_EQ(above.exitCode, 0) << Describe(above);
+    EXPECT_EQ(GetFile(Book()).substr(0, fs::file_size(Probe)), GetFile(Probe));
+}
+
 // A name that climbs out of the extraction folder is listed as refused and never written.
 TEST_F(BookToolTest, NamesLeavingTheFolderAreMarkedAndNotWritten) {
     PutFile(Source() + "/a.htm", std::string(500, 'a'));

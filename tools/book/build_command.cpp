@@ -27,7 +27,8 @@ SRC_DIR appended. Started, BOOK extracts the folder and shows its first page.
 Options:
   -o, --output BOOK           the book to write (replaced when it exists)
       --viewer EXE            the viewer program to copy (default: 'vellumark'
-                              next to vellumark-book)
+                              next to vellumark-book, or in the folder above
+                              it as in a build tree)
       --set SECTION.KEY=VALUE add or replace a key of KESTRA.CFG (repeatable);
                               SRC_DIR/KESTRA.CFG is the starting point when it
                               exists
@@ -95,6 +96,18 @@ void CheckViewer(const std::string& viewer, bool named) {
     }
 }
 
+// The viewer installed beside this tool; in a build tree, where the tool sits one folder below the
+// viewer, the one above.
+std::string DefaultViewer() {
+    const std::string beside = OwnProgramFolder() + "vellumark";
+    const std::string above = OwnProgramFolder() + "../vellumark";
+    struct stat info {};
+    if (::stat(beside.c_str(), &info) != 0 && ::stat(above.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+        return AbsolutePath(above);
+    }
+    return beside;
+}
+
 void Warn(const std::string& text) {
     std::fprintf(stderr, "vellumark-book build: warning: %s\n", text.c_str());
 }
@@ -136,7 +149,7 @@ int RunBuild(const std::vector<std::string>& args) {
     }
 
     const bool viewerNamed = parsed.Has("viewer");
-    const std::string viewer = viewerNamed ? parsed.Value("viewer") : OwnProgramFolder() + "vellumark";
+    const std::string viewer = viewerNamed ? parsed.Value("viewer") : DefaultViewer();
     CheckViewer(viewer, viewerNamed);
 
     const BookPlan plan = PlanBook(request);

@@ -195,6 +195,11 @@ TEST_F(BookToolTest, BookMadeWithInfoZipOpens) {
     ASSERT_EQ(listed.exitCode, 0) << Describe(listed);
     EXPECT_NE(listed.out.find("3 entries"), std::string::npos) << listed.out;
     EXPECT_EQ(ExtractOk(Book()), files);
+
+    // The bare archive is a book as well: its first header carries the signature.
+    const auto bare = RunTool({"extract", scratch_ / "plain.zip", "-C", scratch_ / "bare", "--verify"});
+    EXPECT_EQ(bare.exitCode, 0) << Describe(bare);
+    EXPECT_EQ(ReadFileTree(scratch_ / "bare"), files);
 }
 
 // A stored entry with one byte changed decodes fine; only --verify notices, and names it.

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Starts each book RUNS times and reports, in milliseconds (median):
 
-  to start-up  process start -> the viewer's start-up sequence begins (toolkit and web view made)
+  toolkit      process start -> the toolkit is up
+  web view     making the window with its web view (WebKit starts its web process meanwhile)
+  to start-up  process start -> the viewer's start-up sequence begins
   start-up     the start-up sequence itself (extraction, configuration, first navigation)
   to page      process start -> the first page's load-finished event
   extract      the same extraction through `vellumark-book extract` alone
@@ -63,6 +65,8 @@ def one_run(book, display):
     if "page loaded" not in marks:
         raise RuntimeError(f"{book}: no page-loaded mark")
     return {
+        "toolkit": marks["toolkit ready"] - launched,
+        "web view": marks["window made"] - marks["toolkit ready"],
         "to start-up": marks["start-up begins"] - launched,
         "start-up": marks["start-up done"] - marks["start-up begins"],
         "to page": marks["page loaded"] - launched,
@@ -87,14 +91,15 @@ def main():
     args = parser.parse_args()
     xvfb, display = start_screen()
     try:
-        print(f"{'book':<22} {'MB':>6} {'to start-up':>12} {'start-up':>9} {'to page':>8} {'extract':>8}")
+        print(f"{'book':<22} {'MB':>6} {'toolkit':>8} {'web view':>9} {'to start-up':>12} {'start-up':>9} {'to page':>8} {'extract':>8}")
         for book in args.books:
             one_run(book, display)  # warms the page cache and WebKit's own caches
             runs = [one_run(book, display) for _ in range(args.runs)]
             extracts = [extract_time(args.book_tool, book) for _ in range(args.runs)]
             median = {key: statistics.median(r[key] for r in runs) for key in runs[0]}
             size = os.path.getsize(book) / 1e6
-            print(f"{os.path.basename(book):<22} {size:6.1f} {median['to start-up']:12.0f} "
+            print(f"{os.path.basename(book):<22} {size:6.1f} {median['toolkit']:8.0f} {median['web view']:9.0f} "
+                  f"{median['to start-up']:12.0f} "
                   f"{median['start-up']:9.0f} {median['to page']:8.0f} {statistics.median(extracts):8.0f}")
     finally:
         if xvfb is not None:

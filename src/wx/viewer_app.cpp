@@ -53,6 +53,7 @@ void ViewerApp::OnTerminationSignal(int signal) {
 bool ViewerApp::OnInit() {
     SetAppName("vellumark");
     SetAppDisplayName("Vellumark");
+    StartupTiming::Mark("toolkit ready");
     wxInitAllImageHandlers();
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
         SetSignalHandler(signal, &ViewerApp::OnTerminationSignal);
@@ -70,6 +71,7 @@ bool ViewerApp::OnInit() {
         }
         return false;
     }
+    StartupTiming::Mark("window made");
     SetTopWindow(window_->Frame());
 
     searchWindow_ = std::make_unique<SearchDialogWindow>(window_->Frame(), guard_);

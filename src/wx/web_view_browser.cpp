@@ -99,8 +99,11 @@ void WebViewBrowser::OnNavigating(wxWebViewEvent& event) {
 }
 
 void WebViewBrowser::OnLoaded(wxWebViewEvent& event) {
-    StartupTiming::Mark("page loaded");
     const std::string address = AddressOf(event);
+    if (browser_control::PathFromFileUri(FromWx(event.GetURL()))) {
+        // The view's own blank start page does not count as the book's first page.
+        StartupTiming::Mark("page loaded");
+    }
     guard_.Run([&] {
         if (events_.navigateComplete) {
             events_.navigateComplete(address);

@@ -19,26 +19,26 @@ const std::vector<std::string>& ParsedArguments::Values(const std::string& longN
 
 namespace {
 
-const OptionSpec* FindLong(const std::vector<OptionSpec>& specs, const std::string& name) {
-    const auto found = std::find_if(specs.begin(), specs.end(),
-                                    [&](const OptionSpec& spec) { return spec.longName == name; });
-    return found == specs.end() ? nullptr : &*found;
+const OptionRule* FindLong(const std::vector<OptionRule>& rules, const std::string& name) {
+    const auto found = std::find_if(rules.begin(), rules.end(),
+                                    [&](const OptionRule& rule) { return rule.longName == name; });
+    return found == rules.end() ? nullptr : &*found;
 }
 
-const OptionSpec* FindShort(const std::vector<OptionSpec>& specs, char name) {
-    const auto found = std::find_if(specs.begin(), specs.end(),
-                                    [&](const OptionSpec& spec) { return spec.shortName == name; });
-    return found == specs.end() ? nullptr : &*found;
+const OptionRule* FindShort(const std::vector<OptionRule>& rules, char name) {
+    const auto found = std::find_if(rules.begin(), rules.end(),
+                                    [&](const OptionRule& rule) { return rule.shortName == name; });
+    return found == rules.end() ? nullptr : &*found;
 }
 
 } // namespace
 
-ParsedArguments ParseArguments(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs,
+ParsedArguments ParseArguments(const std::vector<std::string>& args, const std::vector<OptionRule>& rules,
                                const std::string& command) {
     ParsedArguments parsed;
-    auto record = [&](const OptionSpec& spec, const std::string& spelled, std::string value) {
-        auto& slot = parsed.values_[spec.longName];
-        if (!slot.empty() && !spec.repeatable) {
+    auto record = [&](const OptionRule& rule, const std::string& spelled, std::string value) {
+        auto& slot = parsed.values_[rule.longName];
+        if (!slot.empty() && !rule.repeatable) {
             throw UsageError("option " + spelled + " given more than once", command);
         }
         slot.push_back(std::move(value));
@@ -55,39 +55,39 @@ ParsedArguments ParseArguments(const std::vector<std::string>& args, const std::
             const auto equals = arg.find('=');
             const std::string name =
                 arg.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
-            const OptionSpec* spec = FindLong(specs, name);
-            if (spec == nullptr) {
+            const OptionRule* rule = FindLong(rules, name);
+            if (rule == nullptr) {
                 throw UsageError("unknown option --" + name, command);
             }
-            if (!spec->takesValue) {
+            if (!rule->takesValue) {
                 if (equals != std::string::npos) {
                     throw UsageError("option --" + name + " takes no value", command);
                 }
-                record(*spec, arg, "");
+                record(*rule, arg, "");
             } else if (equals != std::string::npos) {
-                record(*spec, "--" + name, arg.substr(equals + 1));
+                record(*rule, "--" + name, arg.substr(equals + 1));
             } else if (i + 1 < args.size()) {
-                record(*spec, arg, args[++i]);
+                record(*rule, arg, args[++i]);
             } else {
                 throw UsageError("option " + arg + " needs a value", command);
             }
             continue;
         }
         if (arg.size() > 1 && arg[0] == '-') {
-            const OptionSpec* spec = FindShort(specs, arg[1]);
+            const OptionRule* rule = FindShort(rules, arg[1]);
             const std::string spelled = arg.substr(0, 2);
-            if (spec == nullptr) {
+            if (rule == nullptr) {
                 throw UsageError("unknown option " + spelled, command);
             }
-            if (!spec->takesValue) {
+            if (!rule->takesValue) {
                 if (arg.size() > 2) {
                     throw UsageError("option " + spelled + " takes no value", command);
                 }
-                record(*spec, spelled, "");
+                record(*rule, spelled, "");
             } else if (arg.size() > 2) {
-                record(*spec, spelled, arg.substr(2));
+                record(*rule, spelled, arg.substr(2));
             } else if (i + 1 < args.size()) {
-                record(*spec, spelled, args[++i]);
+                record(*rule, spelled, args[++i]);
             } else {
                 throw UsageError("option " + spelled + " needs a value", command);
             }

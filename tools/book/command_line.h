@@ -7,7 +7,7 @@
 namespace vellumark::book {
 
 // One option a subcommand accepts: "--name", optionally also "-x".
-struct OptionSpec {
+struct OptionRule {
     std::string longName;
     char shortName = '\0';
     bool takesValue = false;
@@ -25,7 +25,7 @@ public:
     const std::vector<std::string>& Positionals() const { return positionals_; }
 
 private:
-    friend ParsedArguments ParseArguments(const std::vector<std::string>&, const std::vector<OptionSpec>&,
+    friend ParsedArguments ParseArguments(const std::vector<std::string>&, const std::vector<OptionRule>&,
                                           const std::string&);
     std::map<std::string, std::vector<std::string>> values_;
     std::vector<std::string> positionals_;
@@ -34,7 +34,7 @@ private:
 // Accepts "--name VALUE", "--name=VALUE", "-x VALUE", "-xVALUE", and "--" to end the options.
 // Options and operands may be mixed. Raises UsageError (naming `command`) for an unknown option, a
 // missing value, a value given to a switch, or a single-valued option given twice.
-ParsedArguments ParseArguments(const std::vector<std::string>& args, const std::vector<OptionSpec>& specs,
+ParsedArguments ParseArguments(const std::vector<std::string>& args, const std::vector<OptionRule>& rules,
                                const std::string& command);
 
 } // namespace vellumark::book

@@ -111,7 +111,7 @@ ExtractResult ExtractAttachedArchiveWith(ExtractionState& state, const std::stri
         state.SourceExe = ProgramOwnPath();
     }
     // Nothing to open or no archive inside: the book is simply empty, and nothing is reported.
-    const OwnedFd source(::open(state.SourceExe.c_str(), O_RDONLY | O_CLOEXEC));
+    const OwnedFd source = OpenRegularFile(state.SourceExe);
     if (!source.Valid()) {
         return result;
     }

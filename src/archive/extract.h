@@ -17,7 +17,8 @@ std::string ArchiveSignature();
 
 // Byte-pattern search over a file in 255-byte windows: exact first, then without regard to
 // ASCII case for the rest of the call. Result: 0-based offset of the n-th counted occurrence,
-// or -1 (none, empty pattern, pattern of 255 bytes or more, file not readable).
+// or -1 (none, empty pattern, pattern of 255 bytes or more, file not readable or not a regular
+// file). Reads in large blocks; the results are exactly those of the window walk.
 std::int64_t FindPatternInFile(const std::string& path, std::string_view pattern, std::int32_t n);
 
 // The running program's own executable (/proc/self/exe resolved).
@@ -58,7 +59,9 @@ struct ExtractResult {
 
 // Finds the archive in state.SourceExe and writes every entry under extractRoot (which must
 // exist; it becomes state.ExtractRoot), filling state.ExtractedFileList. Nothing is ever written
-// outside extractRoot. Problems the reader must see go to `boxes`.
+// outside extractRoot, and the process's current directory is left alone. Problems the reader
+// must see go to `boxes`; an extractRoot that cannot be opened throws std::system_error naming it.
+// A source that cannot be opened, or holds no archive, extracts nothing and says nothing.
 ExtractResult ExtractAttachedArchive(ExtractionState& state, const std::string& extractRoot,
                                      ui::MessageBoxService& boxes, const ExtractOptions& options = {});
 

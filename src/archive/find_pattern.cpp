@@ -3,8 +3,6 @@
 #include "archive/source_reader.h"
 #include "support/text_helpers.h"
 
-#include <fcntl.h>
-
 #include <cstring>
 #include <string_view>
 
@@ -144,7 +142,7 @@ std::int64_t FindPatternInFile(const std::string& path, std::string_view pattern
     if (pattern.empty() || pattern.size() >= kWindow || n < 1) {
         return -1;
     }
-    OwnedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    OwnedFd fd = OpenRegularFile(path);
     if (!fd.Valid()) {
         return -1;
     }

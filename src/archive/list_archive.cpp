@@ -3,15 +3,13 @@
 #include "archive/extract.h"
 #include "archive/owned_fd.h"
 
-#include <fcntl.h>
-
 namespace vellumark::archive {
 
 std::vector<ArchiveEntryInfo> ListAttachedArchive(const ExtractionState& state,
                                                   bool searchSignatureInOtherFile) {
     std::vector<ArchiveEntryInfo> entries;
     const std::string source = state.SourceExe.empty() ? ProgramOwnPath() : state.SourceExe;
-    OwnedFd fd(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    OwnedFd fd = OpenRegularFile(source);
     if (!fd.Valid()) {
         return entries;
     }

@@ -1,5 +1,6 @@
 #include "archive/source_reader.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,15 @@ namespace {
 constexpr std::size_t kMinimumCapacity = 4096;
 
 } // namespace
+
+OwnedFd OpenRegularFile(const std::string& path) {
+    OwnedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat st {};
+    if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return {};
+    }
+    return fd;
+}
 
 SourceReader::SourceReader(int fd, std::size_t capacity) : fd_(fd) {
     struct stat st {};

@@ -4,6 +4,7 @@
 #include "test_support/zip_builder.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -100,6 +101,8 @@ TEST(FindPatternInFile, KnownCases) {
     }
     EXPECT_EQ(FindPatternInFile(dir / "missing", sig, 1), -1);
     EXPECT_EQ(FindPatternInFile(dir.Path(), "a", 1), -1) << "a folder reads as nothing";
+    ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+    EXPECT_EQ(FindPatternInFile(dir / "pipe", "a", 1), -1) << "a pipe neither blocks nor is searched";
 }
 
 TEST(FindPatternInFile, LaterWindowPrefersTheLowerCaseFormWrittenExactly) {

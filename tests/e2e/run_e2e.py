@@ -14,6 +14,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from viewer_harness import Screen, TestFailure, Viewer, close_to, wait_until  # noqa: E402
@@ -130,6 +131,32 @@ def back_forward_home(case):
         case.expect_page(colour, f"the page after {button}")
 
 
+def context_menu(case):
+    book = case.make_book({
+        "index.html": colour_page(RED, link="second.html", marker="one"),
+        "second.html": colour_page(GREEN, marker="two"),
+    })
+    viewer = case.start(book)
+    case.expect_page(RED, "the first page")
+    x, y = case.page_point()
+    viewer.click(x, y)
+    case.expect_page(GREEN, "the second page after a click")
+    # The page area's right click opens the viewer's own menu, whose first item is Back.
+    menu_shown = lambda: not close_to(viewer.screen.pixel(x + 30, y + 12), GREEN)
+    for attempt in range(3):
+        # Right after a left click at the same spot a right click can be taken as part of it.
+        time.sleep(0.5)
+        viewer.screen.xdotool("click", "3")
+        try:
+            wait_until("the menu over the page", menu_shown, timeout=5)
+            break
+        except TestFailure:
+            if attempt == 2:
+                raise
+    viewer.screen.xdotool("key", "Down", "Return")
+    case.expect_page(RED, "the first page after Back from the menu")
+
+
 def encrypted_page(case):
     book = case.make_book({
         "index.html": colour_page(RED, link="secret.html", marker="open"),
@@ -193,7 +220,7 @@ def exit_cleans_up(case):
                 raise TestFailure(f"decrypted text left in {os.path.join(root, name)}")
 
 
-CASES = {f.__name__: f for f in (first_page, back_forward_home, encrypted_page, wrong_password, right_password,
+CASES = {f.__name__: f for f in (first_page, back_forward_home, context_menu, encrypted_page, wrong_password, right_password,
                                  exit_cleans_up)}
 
 

@@ -156,7 +156,8 @@ class Viewer:
         return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
 
     def click(self, x, y):
-        self.screen.xdotool("mousemove", "--sync", str(x), str(y), "click", "1")
+        # No --sync: it waits for a pointer motion that never comes when the pointer is already there.
+        self.screen.xdotool("mousemove", str(x), str(y), "sleep", "0.1", "click", "1")
 
     def type_into(self, window, text):
         self.screen.xdotool("windowfocus", "--sync", window, check=False)

@@ -1,5 +1,6 @@
 #include "archive/extract.h"
 #include "support/text_helpers.h"
+#include "test_support/reference_find_pattern.h"
 #include "test_support/temp_dir.h"
 #include "test_support/zip_builder.h"
 
@@ -14,49 +15,9 @@
 namespace vellumark::archive {
 namespace {
 
+using testing::ReferenceFindPattern;
 using testing::TempDir;
 using testing::WriteFile;
-
-// The search as it has always been defined: 255-byte reads, exact first and lower case for the
-// rest of the call once a window holds no exact occurrence, the next window starting 255 - L bytes
-// later, and only a window's first occurrence counted. The real search reads large blocks and must
-// give the same answer for every file, pattern and n.
-std::int64_t ReferenceFindPattern(const std::string& path, std::string pattern, std::int32_t n) {
-    if (pattern.empty() || pattern.size() >= 255) {
-        return -1;
-    }
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0) {
-        return -1;
-    }
-    std::int32_t count = 0;
-    std::int64_t start = 0;
-    char window[255];
-    for (;;) {
-        const ssize_t r = ::read(fd, window, sizeof window);
-        if (r <= 0) {
-            break;
-        }
-        const std::string_view bytes(window, static_cast<std::size_t>(r));
-        std::size_t p = bytes.find(pattern);
-        if (p == std::string_view::npos) {
-            pattern = support::AsciiLower(pattern);
-            p = support::AsciiLower(bytes).find(pattern);
-        }
-        if (p != std::string_view::npos && ++count == n) {
-            ::close(fd);
-            return start + static_cast<std::int64_t>(p);
-        }
-        if (r == 255) {
-            start += 255 - static_cast<std::int64_t>(pattern.size());
-            ::lseek(fd, start, SEEK_SET);
-        } else {
-            start += r;
-        }
-    }
-    ::close(fd);
-    return -1;
-}
 
 std::string At(std::size_t offset, std::string_view what, std::size_t size, char filler = 'x') {
     std::string out(size, filler);

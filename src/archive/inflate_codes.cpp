@@ -55,7 +55,8 @@ std::uint32_t RootMask(const DecodeTable& t) {
     return (1u << t.rootBits) - 1;
 }
 
-// Decodes codes while enough input is in hand and the output has room for a longest match.
+// Decodes codes while enough input is in hand and the output has room for a literal and a
+// longest match, the most one step writes.
 // Works on local copies of the cursors so the compiler can keep them in registers; they go back
 // into `s` on every exit. Result: true at the block's end-of-block code.
 bool DecodeFast(InflateState& s, const DecodeTable& literalLength, const DecodeTable& distance) {
@@ -63,7 +64,7 @@ bool DecodeFast(InflateState& s, const DecodeTable& literalLength, const DecodeT
     const std::uint8_t* in = s.in.next;
     const std::uint8_t* const inLimit = s.in.end - EntryInput::kFastMargin;
     std::uint8_t* out = s.out.next;
-    std::uint8_t* const outLimit = s.out.PiecesEnd() - OutputWindow::kLongestMatch;
+    std::uint8_t* const outLimit = s.out.PiecesEnd() - OutputWindow::kMostPerStep;
     const std::uint8_t* const oldest = s.out.oldest;
     const std::uint32_t* const lengthTable = literalLength.slots.data();
     const std::uint32_t lengthMask = RootMask(literalLength);

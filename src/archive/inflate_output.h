@@ -27,6 +27,8 @@ public:
     static constexpr std::size_t kHistory = 32768;
     static constexpr std::size_t kPieceCount = 4;
     static constexpr std::size_t kLongestMatch = 258;
+    // The most one decoding step writes: a literal, then a longest match.
+    static constexpr std::size_t kMostPerStep = 1 + kLongestMatch;
     // Word copies may write this far past a match's end.
     static constexpr std::size_t kSlack = 32;
 
@@ -41,9 +43,10 @@ public:
     std::uint8_t* PiecesEnd() const { return pieces_ + kPieceCount * kPiece; }
     std::size_t Room() const { return static_cast<std::size_t>(PiecesEnd() - next); }
 
-    // Makes room for at least one longest match, writing the pieces completed so far.
+    // Makes room for at least one decoding step, writing the pieces completed so far. `next`
+    // never passes PiecesEnd(): every writer checks Room() or stays within kMostPerStep of it.
     void MakeRoom() {
-        if (Room() < kLongestMatch) {
+        if (Room() < kMostPerStep) {
             WriteWholePieces();
         }
     }

@@ -398,3 +398,35 @@ INSTANTIATE_TEST_SUITE_P(HandBuilt, InflateStreamTest, ::testing::ValuesIn(Cases
 
 } // namespace
 } // namespace vellumark::testing
+
+namespace vellumark::testing {
+namespace {
+
+// Found by fuzzing: a literal and then a longest match in one step of the fast loop, starting
+// where the output buffer had room for just one longest match, wrote one byte past its end and
+// the decoder then looped for ever. Checked at each alignment around that point.
+TEST(InflateFuzzRegression, LiteralThenLongestMatchAtTheEndOfTheOutputBuffer) {
+    constexpr std::size_t kBufferEnd = 4 * 32768;
+    for (std::size_t before = kBufferEnd - 262; before <= kBufferEnd - 255; ++before) {
+        SCOPED_TRACE(before);
+        DeflateWriter w;
+        w.Header(true, 1);
+        const std::size_t matches = (before - 8) / 258;
+        w.FixedLiterals(std::string(before - matches * 258, 'a'));
+        for (std::size_t i = 0; i < matches; ++i) {
+            w.FixedMatch(258, 1);
+        }
+        w.FixedLiterals("b").FixedMatch(258, 1);
+        const Bytes stream =
+            w.FixedLiterals("and enough after it to stay in the fast loop").FixedSymbol(256).Data();
+
+        const ZlibOutcome zlib = ZlibInflateRaw(stream);
+        ASSERT_TRUE(zlib.complete);
+        const Decoded ours = InflateBytes(stream);
+        EXPECT_EQ(ours.result, InflateResult::Complete);
+        EXPECT_TRUE(ours.bytes == zlib.bytes);
+    }
+}
+
+} // namespace
+} // namespace vellumark::testing

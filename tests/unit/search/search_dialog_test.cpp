@@ -4,8 +4,11 @@
 #include "fakes/fake_message_box.h"
 #include "fakes/fake_search_dialog_view.h"
 #include "instance/scratch_folder.h"
+#include "test_support/reference_find_pattern.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace vellumark::search {
 namespace {
@@ -187,6 +190,43 @@ TEST(SearchDialog, ABrowserRefusalKeepsCaptionAndPosition) {
     EXPECT_EQ(f.form.SearchIndex, 0);
     EXPECT_EQ(f.view.findCaption, "");
     EXPECT_TRUE(f.boxes.shown.empty());
+}
+
+// Over random books, the pages a run of finds shows are exactly those the plain window walk finds
+// the phrase in, in list order.
+TEST(SearchDialog, AgreesWithTheWindowWalkOnRandomBooks) {
+    std::mt19937 random(4303);
+    const std::string alphabet = "aAbBkK<> .";
+    const char* names[] = {".htm", ".TXT", ".gif", ".html", ".cfg"};
+    for (int book = 0; book < 40; ++book) {
+        SearchFixture f;
+        const int pages = 1 + static_cast<int>(random() % 12);
+        for (int page = 0; page < pages; ++page) {
+            std::string bytes(random() % 900, ' ');
+            for (char& c : bytes) {
+                c = alphabet[random() % alphabet.size()];
+            }
+            f.Add("p" + std::to_string(page) + names[random() % 5], bytes);
+        }
+        std::string phrase(1 + random() % 4, ' ');
+        for (char& c : phrase) {
+            c = alphabet[random() % 6];
+        }
+        SCOPED_TRACE("book " + std::to_string(book) + ", phrase " + phrase);
+
+        std::vector<std::string> expected;
+        for (const auto& path : f.files) {
+            if (IsSearchablePage(path) && testing::ReferenceFindPattern(path, phrase, 1) != -1) {
+                expected.push_back(path);
+            }
+        }
+        f.Type(phrase);
+        std::vector<std::string> shown;
+        for (std::string page = f.Find(); !page.empty(); page = f.Find()) {
+            shown.push_back(page);
+        }
+        EXPECT_EQ(shown, expected);
+    }
 }
 
 } // namespace

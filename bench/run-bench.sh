@@ -15,14 +15,27 @@ cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELLUMARK_BUILD_
   -DVELLUMARK_BUILD_VIEWER=OFF -DVELLUMARK_BUILD_TESTS=OFF
 cmake --build build-bench -j "$(nproc)"
 
+failed=()
 for program in build-bench/bench/*_bench; do
   [ -x "$program" ] || continue
-  echo "== $(basename "$program")"
-  "$program" "$@"
+  name=$(basename "$program")
+  # Google Benchmark programs list their cases; a program that wants arguments of its own is
+  # left to the bench script that drives it.
+  if ! "$program" --benchmark_list_tests=true >/dev/null 2>&1; then
+    echo "-- $name is run by its own script"
+    continue
+  fi
+  echo "== $name"
+  "$program" "$@" || failed+=("$name")
 done
 
 for script in bench/*.sh; do
   [ "$(basename "$script")" = "run-bench.sh" ] && continue
   echo "== $(basename "$script")"
-  bash "$script"
+  bash "$script" || failed+=("$(basename "$script")")
 done
+
+if ((${#failed[@]})); then
+  echo "failed: ${failed[*]}"
+  exit 1
+fi

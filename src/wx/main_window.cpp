@@ -2,7 +2,6 @@
 
 #include "app/builtin_assets.h"
 #include "app/tform1.h"
-#include "dropped_files_target.h"
 #include "text_convert.h"
 
 #include <wx/accel.h>
@@ -183,18 +182,10 @@ void MainWindow::Attach(app::TForm1& form) {
     events.navigateError = [this](const std::string& url) { form_->WebBrowser_V11NavigateError(url); };
     events.contextMenu = [this] { frame_->PopupMenu(menu_.get()); };
     browser_->SetEvents(std::move(events));
-    auto onDrop = [this](const std::vector<std::string>& files) {
-        guard_.Run([&] {
-            try {
-                form_->mdDropFiles1FilesDroped(files);
-            } catch (const std::exception&) {
-                // A page the view refuses ends the drop quietly: a drop is no command the reader
-                // waits on, and the files before it are already shown.
-            }
-        });
-    };
-    frame_->SetDropTarget(new DroppedFilesTarget(onDrop));
-    toolbar_->SetDropTarget(new DroppedFilesTarget(onDrop));
+}
+
+std::vector<wxWindow*> MainWindow::DropAreas() const {
+    return {toolbar_, browser_->View()};
 }
 
 void MainWindow::ShowAtStart() {

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace vellumark::app {
 class TForm1;
@@ -34,6 +35,9 @@ public:
 
     // From now on the buttons, menu items, page events and dropped files reach `form`.
     void Attach(app::TForm1& form);
+    // The child windows that take dropped files for the main window, the page view included (a
+    // drop there must not be taken by the view itself).
+    std::vector<wxWindow*> DropAreas() const;
     // Shows the window as start-up left it (unless start-up switched that off).
     void ShowAtStart();
     // Takes a pending termination request once no handler is running any more.

@@ -1,7 +1,6 @@
 #include "viewer_app.h"
 
 #include "protect/page_password.h"
-#include "single_instance_check.h"
 #include "startup_timing.h"
 #include "support/private_folder.h"
 
@@ -14,10 +13,10 @@
 
 namespace vellumark::wx {
 
-ViewerApp::ViewerApp(std::vector<std::string> arguments)
-    : arguments_(std::move(arguments)), boxes_([this] { return DialogParent(); }),
-      inputs_([this] { return DialogParent(); }), dialogs_([this] { return DialogParent(); }),
-      guard_(boxes_) {}
+ViewerApp::ViewerApp(std::vector<std::string> arguments, std::unique_ptr<instance::ViewerInstance> instance)
+    : arguments_(std::move(arguments)), instance_(std::move(instance)),
+      boxes_([this] { return DialogParent(); }), inputs_([this] { return DialogParent(); }),
+      dialogs_([this] { return DialogParent(); }), guard_(boxes_) {}
 
 wxWindow* ViewerApp::DialogParent() const {
     // Boxes raised during start-up stand on their own, without the hidden main window.
@@ -79,11 +78,18 @@ bool ViewerApp::OnInit() {
                                                state_.Extraction.ExtractedFileList);
     searchWindow_->Attach(*search_);
 
-    state_.SecondInstance = HandOverToRunningViewer(state_);
+    if (!instance_->Problem().empty()) {
+        ShowStartupFailure(instance_->Problem());
+    }
 
     const app::TForm1Services services{*window_, window_->Browser(), boxes_, inputs_, dialogs_, *search_};
     form_ = std::make_unique<app::TForm1>(state_, services);
     window_->Attach(*form_);
+    handOverWatch_ = std::make_unique<HandOverWatch>(
+        *instance_, guard_, [this](const std::string& name) { form_->OpenHandedOverFile(name); });
+    dropRouting_ = std::make_unique<DropRouting>(
+        window_->Frame(), window_->DropAreas(), guard_,
+        [this](const std::vector<std::string>& files) { form_->mdDropFiles1FilesDroped(files); });
     guard_.SetAfterOutermostHandler(
         [this] { window_->Frame()->CallAfter([this] { window_->TakeTerminationRequest(); }); });
 
@@ -95,6 +101,8 @@ bool ViewerApp::OnInit() {
 }
 
 int ViewerApp::OnExit() {
+    dropRouting_.reset();
+    handOverWatch_.reset();
     if (form_) {
         guard_.Run([this] { form_->FormDestroy(); });
     }
@@ -113,6 +121,12 @@ int main(int argc, char** argv) {
     vellumark::wx::StartupTiming::Mark("process start");
     // The arguments are kept as the bytes they came as, before the toolkit sees them.
     std::vector<std::string> arguments(argv + 1, argv + argc);
-    wxApp::SetInstance(new vellumark::wx::ViewerApp(std::move(arguments)));
+    // A viewer started while another runs hands its file over and ends here, before any window
+    // or file of its own exists.
+    auto instance = vellumark::instance::ViewerInstance::Start(arguments);
+    if (instance->IsSecondInstance()) {
+        return 0;
+    }
+    wxApp::SetInstance(new vellumark::wx::ViewerApp(std::move(arguments), std::move(instance)));
     return wxEntry(argc, argv);
 }

@@ -2,9 +2,12 @@
 
 #include "app/tform1.h"
 #include "app/viewer_state.h"
+#include "drop_routing.h"
 #include "file_dialogs.h"
+#include "hand_over_watch.h"
 #include "handler_guard.h"
 #include "input_box_dialog.h"
+#include "instance/viewer_instance.h"
 #include "main_window.h"
 #include "message_box_dialog.h"
 #include "search/tform2.h"
@@ -22,7 +25,7 @@ namespace vellumark::wx {
 // loop and shutdown.
 class ViewerApp : public wxApp {
 public:
-    explicit ViewerApp(std::vector<std::string> arguments);
+    ViewerApp(std::vector<std::string> arguments, std::unique_ptr<instance::ViewerInstance> instance);
 
     bool OnInit() override;
     int OnExit() override;
@@ -33,6 +36,7 @@ private:
     static void OnTerminationSignal(int signal);
 
     std::vector<std::string> arguments_;
+    std::unique_ptr<instance::ViewerInstance> instance_;
     app::ViewerState state_;
     MessageBoxDialog boxes_;
     InputBoxDialog inputs_;
@@ -42,6 +46,8 @@ private:
     std::unique_ptr<SearchDialogWindow> searchWindow_;
     std::unique_ptr<search::TForm2> search_;
     std::unique_ptr<app::TForm1> form_;
+    std::unique_ptr<HandOverWatch> handOverWatch_;
+    std::unique_ptr<DropRouting> dropRouting_;
 };
 
 } // namespace vellumark::wx

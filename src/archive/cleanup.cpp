@@ -53,7 +53,7 @@ void DeleteExtractedFiles(ExtractionState& state) {
     if (root.back() != '/') {
         root += '/';
     }
-    const OwnedFd rootFd = OpenRootFolder(root);
+    const support::UniqueFd rootFd = OpenRootFolder(root);
     if (!rootFd.Valid()) {
         return;
     }
@@ -70,7 +70,8 @@ void DeleteExtractedFiles(ExtractionState& state) {
         if (item.fileName.empty()) {
             continue;
         }
-        const OwnedFd folder = EnterExistingFolders(rootFd.Get(), item.folders, item.folders.size());
+        const support::UniqueFd folder =
+            EnterExistingFolders(rootFd.Get(), item.folders, item.folders.size());
         struct stat st {};
         if (folder.Valid() && ::fstatat(folder.Get(), item.fileName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
             !S_ISDIR(st.st_mode)) {
@@ -83,7 +84,7 @@ void DeleteExtractedFiles(ExtractionState& state) {
     // after it has gone, so the order of the items does not matter.
     for (const auto& item : items) {
         for (std::size_t depth = item.folders.size(); depth > 0; --depth) {
-            const OwnedFd parent = EnterExistingFolders(rootFd.Get(), item.folders, depth - 1);
+            const support::UniqueFd parent = EnterExistingFolders(rootFd.Get(), item.folders, depth - 1);
             if (parent.Valid()) {
                 ::unlinkat(parent.Get(), item.folders[depth - 1].c_str(), AT_REMOVEDIR);
             }

@@ -6,9 +6,9 @@
 #include "archive/extraction_seams.h"
 #include "archive/folder_chain.h"
 #include "archive/inflate.h"
-#include "archive/owned_fd.h"
 #include "archive/source_reader.h"
 #include "support/text_helpers.h"
+#include "support/unique_fd.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -42,7 +42,7 @@ public:
 private:
     int rootFd_;
     std::vector<std::string> path_;
-    OwnedFd folder_;
+    support::UniqueFd folder_;
 };
 
 // Writes one entry's data into its open output file; tells whether the data checked out.
@@ -102,7 +102,7 @@ ExtractResult ExtractAttachedArchiveWith(ExtractionState& state, const std::stri
     ExtractResult result;
     state.ExtractedFileList.clear();
     state.ExtractRoot = WithTrailingSlash(extractRoot);
-    const OwnedFd root = OpenRootFolder(state.ExtractRoot);
+    const support::UniqueFd root = OpenRootFolder(state.ExtractRoot);
     if (!root.Valid()) {
         throw std::system_error(errno, std::generic_category(),
                                 "Cannot open the extraction folder " + state.ExtractRoot);
@@ -111,7 +111,7 @@ ExtractResult ExtractAttachedArchiveWith(ExtractionState& state, const std::stri
         state.SourceExe = ProgramOwnPath();
     }
     // Nothing to open or no archive inside: the book is simply empty, and nothing is reported.
-    const OwnedFd source = OpenRegularFile(state.SourceExe);
+    const support::UniqueFd source = OpenRegularFile(state.SourceExe);
     if (!source.Valid()) {
         return result;
     }
@@ -148,8 +148,8 @@ ExtractResult ExtractAttachedArchiveWith(ExtractionState& state, const std::stri
             continue;
         }
         // O_NOFOLLOW: a link standing where the file goes is never written through.
-        OwnedFd file(::openat(folder, plan.fileName.c_str(),
-                              O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
+        support::UniqueFd file(::openat(folder, plan.fileName.c_str(),
+                                        O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
         if (!file.Valid()) {
             result.unwrittenEntries.push_back(entry->name);
             continue;

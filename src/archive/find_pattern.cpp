@@ -1,7 +1,7 @@
 #include "archive/extract.h"
-#include "archive/owned_fd.h"
 #include "archive/source_reader.h"
 #include "support/text_helpers.h"
+#include "support/unique_fd.h"
 
 #include <cstring>
 #include <string_view>
@@ -142,7 +142,7 @@ std::int64_t FindPatternInFile(const std::string& path, std::string_view pattern
     if (pattern.empty() || pattern.size() >= kWindow || n < 1) {
         return -1;
     }
-    OwnedFd fd = OpenRegularFile(path);
+    support::UniqueFd fd = OpenRegularFile(path);
     if (!fd.Valid()) {
         return -1;
     }

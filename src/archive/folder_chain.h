@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/owned_fd.h"
+#include "support/unique_fd.h"
 
 #include <cstddef>
 #include <string>
@@ -14,13 +14,14 @@ namespace vellumark::archive {
 
 // Makes (when missing) and enters each folder in turn, starting at rootFd. A folder that cannot be
 // made or entered is passed over and the walk goes on from the folder reached, which is returned.
-OwnedFd MakeAndEnterFolders(int rootFd, const std::vector<std::string>& folders);
+support::UniqueFd MakeAndEnterFolders(int rootFd, const std::vector<std::string>& folders);
 
 // Enters the first `count` folders, which must all exist; an invalid descriptor when one cannot be
 // entered.
-OwnedFd EnterExistingFolders(int rootFd, const std::vector<std::string>& folders, std::size_t count);
+support::UniqueFd EnterExistingFolders(int rootFd, const std::vector<std::string>& folders,
+                                       std::size_t count);
 
 // Opens the folder at `path` itself (following links: the caller chose it) for the walks above.
-OwnedFd OpenRootFolder(const std::string& path);
+support::UniqueFd OpenRootFolder(const std::string& path);
 
 } // namespace vellumark::archive

@@ -1,7 +1,7 @@
 #include "archive/archive_walk.h"
 #include "archive/entry_plan.h"
 #include "archive/extract.h"
-#include "archive/owned_fd.h"
+#include "support/unique_fd.h"
 
 namespace vellumark::archive {
 
@@ -9,7 +9,7 @@ std::vector<ArchiveEntryInfo> ListAttachedArchive(const ExtractionState& state,
                                                   bool searchSignatureInOtherFile) {
     std::vector<ArchiveEntryInfo> entries;
     const std::string source = state.SourceExe.empty() ? ProgramOwnPath() : state.SourceExe;
-    OwnedFd fd = OpenRegularFile(source);
+    support::UniqueFd fd = OpenRegularFile(source);
     if (!fd.Valid()) {
         return entries;
     }

@@ -16,8 +16,8 @@ constexpr std::size_t kMinimumCapacity = 4096;
 
 } // namespace
 
-OwnedFd OpenRegularFile(const std::string& path) {
-    OwnedFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+support::UniqueFd OpenRegularFile(const std::string& path) {
+    support::UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat st {};
     if (!fd.Valid() || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
         return {};

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "archive/inflate.h"
-#include "archive/owned_fd.h"
+#include "support/unique_fd.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +14,7 @@ namespace vellumark::archive {
 
 // Opens a regular file for reading; anything else (a folder, a pipe, a device that never ends)
 // gives an invalid descriptor, as a file that cannot be read does. Never blocks on opening.
-OwnedFd OpenRegularFile(const std::string& path);
+support::UniqueFd OpenRegularFile(const std::string& path);
 
 // Reads a book through one large buffer filled by pread, so the header walk, the stored copy and
 // the decoder all read the source in big sequential pieces while the memory used stays fixed,

@@ -35,7 +35,7 @@ bool WaitFor(int fd, short events, std::chrono::steady_clock::time_point deadlin
 
 SendOutcome SendBroadcastBytes(const std::string& socketPath, const BroadcastBytes& bytes,
                                std::chrono::steady_clock::time_point deadline) {
-    UniqueFd fd = ConnectToUnixSocket(socketPath);
+    support::UniqueFd fd = ConnectToUnixSocket(socketPath);
     if (!fd.Valid()) {
         return SendOutcome::NoListener;
     }

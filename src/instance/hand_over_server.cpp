@@ -47,7 +47,8 @@ int HandOverServer::PollOnce() {
 
 void HandOverServer::AcceptWaiting() {
     while (true) {
-        UniqueFd connection(accept4(listener_.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
+        support::UniqueFd connection(
+            accept4(listener_.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
         if (!connection.Valid()) {
             return; // EAGAIN, or a connection that went away before it was taken
         }

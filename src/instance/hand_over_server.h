@@ -1,7 +1,7 @@
 #pragma once
 
 #include "instance/broadcast_record.h"
-#include "instance/unique_fd.h"
+#include "support/unique_fd.h"
 
 #include <chrono>
 #include <cstdint>
@@ -41,7 +41,7 @@ public:
 
 private:
     struct Pending {
-        UniqueFd fd;
+        support::UniqueFd fd;
         Clock::time_point deadline;
         std::vector<std::uint8_t> bytes;
     };
@@ -53,7 +53,7 @@ private:
     std::string socketPath_;
     Receiver receiver_;
     std::chrono::milliseconds connectionTimeout_;
-    UniqueFd listener_;
+    support::UniqueFd listener_;
     std::vector<Pending> pending_;
 };
 

@@ -26,9 +26,9 @@ sockaddr_un SocketAddress(const std::string& path) {
 
 } // namespace
 
-UniqueFd ListenOnUnixSocket(const std::string& path) {
+support::UniqueFd ListenOnUnixSocket(const std::string& path) {
     const sockaddr_un address = SocketAddress(path);
-    UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    support::UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     if (!fd.Valid()) {
         Fail("Cannot create the socket", path);
     }
@@ -50,9 +50,9 @@ UniqueFd ListenOnUnixSocket(const std::string& path) {
     return fd;
 }
 
-UniqueFd ConnectToUnixSocket(const std::string& path) {
+support::UniqueFd ConnectToUnixSocket(const std::string& path) {
     const sockaddr_un address = SocketAddress(path);
-    UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    support::UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!fd.Valid()) {
         Fail("Cannot create a socket for", path);
     }

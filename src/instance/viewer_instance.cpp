@@ -15,9 +15,9 @@ namespace {
 constexpr auto kRetryPause = std::chrono::milliseconds(25);
 
 // The lock decides who is first. Invalid when another viewer holds it.
-UniqueFd TryTakeLock(const std::string& folder) {
+support::UniqueFd TryTakeLock(const std::string& folder) {
     const std::string path = folder + "/lock";
-    UniqueFd fd(open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    support::UniqueFd fd(open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!fd.Valid()) {
         throw std::runtime_error("Cannot open the lock file " + path + ": " + std::strerror(errno));
     }
@@ -43,7 +43,7 @@ std::unique_ptr<ViewerInstance> ViewerInstance::Start(const std::vector<std::str
     try {
         PrepareRuntimeFolder(folder);
         while (true) {
-            if (UniqueFd lock = TryTakeLock(folder); lock.Valid()) {
+            if (support::UniqueFd lock = TryTakeLock(folder); lock.Valid()) {
                 instance->BecomeFirst(folder, std::move(lock));
                 return instance;
             }
@@ -75,7 +75,7 @@ ViewerInstance::~ViewerInstance() {
     lock_.Reset();
 }
 
-void ViewerInstance::BecomeFirst(const std::string& folder, UniqueFd lock) {
+void ViewerInstance::BecomeFirst(const std::string& folder, support::UniqueFd lock) {
     secondInstance_ = false;
     lock_ = std::move(lock);
     server_ = std::make_unique<HandOverServer>(folder + "/socket", [this](const BroadcastMessage& message) {

@@ -2,7 +2,7 @@
 
 #include "instance/hand_over_server.h"
 #include "instance/tbroadcast.h"
-#include "instance/unique_fd.h"
+#include "support/unique_fd.h"
 
 #include <chrono>
 #include <functional>
@@ -53,14 +53,14 @@ public:
 
 private:
     ViewerInstance() = default;
-    void BecomeFirst(const std::string& folder, UniqueFd lock);
+    void BecomeFirst(const std::string& folder, support::UniqueFd lock);
     void SendHandOver(const std::string& folder, const std::string& argument,
                       std::chrono::steady_clock::time_point deadline);
 
     bool secondInstance_ = false;
     SendOutcome handOverOutcome_ = SendOutcome::NoListener;
     std::string problem_;
-    UniqueFd lock_;
+    support::UniqueFd lock_;
     std::unique_ptr<HandOverServer> server_;
     std::function<void(const std::string&)> handOverHandler_;
 };

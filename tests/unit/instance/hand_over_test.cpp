@@ -74,8 +74,8 @@ std::unique_ptr<ViewerInstance> StartSecond(RunningViewer& running, const std::s
 }
 
 // Connects by hand and sends raw bytes, as some other program of the same user might.
-UniqueFd SendRaw(const std::string& socketPath, const std::vector<std::uint8_t>& bytes) {
-    UniqueFd fd = ConnectToUnixSocket(socketPath);
+support::UniqueFd SendRaw(const std::string& socketPath, const std::vector<std::uint8_t>& bytes) {
+    support::UniqueFd fd = ConnectToUnixSocket(socketPath);
     EXPECT_TRUE(fd.Valid());
     if (!bytes.empty()) {
         EXPECT_EQ(send(fd.Get(), bytes.data(), bytes.size(), MSG_NOSIGNAL),
@@ -178,7 +178,7 @@ TEST(SingleInstance, WrongKeyAndMalformedMessagesChangeNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        UniqueFd peer = SendRaw(socket, c.bytes);
+        support::UniqueFd peer = SendRaw(socket, c.bytes);
         shutdown(peer.Get(), SHUT_WR);
         int answer = -1;
         ASSERT_TRUE(first.PollUntil([&] { return (answer = AnswerOn(peer.Get())) != -1; }));
@@ -187,7 +187,7 @@ TEST(SingleInstance, WrongKeyAndMalformedMessagesChangeNothing) {
         EXPECT_EQ(first.instance->Broadcast1.Key, 13); // the receiver's own key is untouched
     }
     // Still listening afterwards.
-    UniqueFd peer = SendRaw(socket, good);
+    support::UniqueFd peer = SendRaw(socket, good);
     ASSERT_TRUE(first.PollUntil([&] { return AnswerOn(peer.Get()) == 1; }));
     EXPECT_EQ(first.handedOver, std::vector<std::string>{"a.htm"});
 }
@@ -197,7 +197,7 @@ TEST(HandOverServer, MessageSentInPiecesArrivesWhole) {
     std::vector<std::string> got;
     HandOverServer server(folder / "socket", [&](const BroadcastMessage& m) { got.push_back(m.text); });
     const auto bytes = Message(kHandOverKey, "piecewise.htm");
-    UniqueFd peer =
+    support::UniqueFd peer =
         SendRaw(server.SocketPath(), std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + 100));
     server.PollOnce();
     EXPECT_EQ(server.PendingConnections(), 1u);
@@ -214,7 +214,7 @@ TEST(HandOverServer, SilentPeerIsDroppedAfterItsTime) {
     int delivered = 0;
     HandOverServer server(
         folder / "socket", [&](const BroadcastMessage&) { ++delivered; }, 30ms);
-    UniqueFd peer = SendRaw(server.SocketPath(), {});
+    support::UniqueFd peer = SendRaw(server.SocketPath(), {});
     server.PollOnce();
     EXPECT_EQ(server.PendingConnections(), 1u);
     std::this_thread::sleep_for(40ms);
@@ -234,11 +234,11 @@ TEST(HandOverServer, ReceiverErrorLeavesThePollAndTheServerWorking) {
         }
         got.push_back(m.text);
     });
-    UniqueFd first = SendRaw(server.SocketPath(), Message(kHandOverKey, "one.htm"));
+    support::UniqueFd first = SendRaw(server.SocketPath(), Message(kHandOverKey, "one.htm"));
     EXPECT_THROW(server.PollOnce(), std::runtime_error);
     EXPECT_EQ(AnswerOn(first.Get()), 0);
     fail = false;
-    UniqueFd second = SendRaw(server.SocketPath(), Message(kHandOverKey, "two.htm"));
+    support::UniqueFd second = SendRaw(server.SocketPath(), Message(kHandOverKey, "two.htm"));
     EXPECT_EQ(server.PollOnce(), 1);
     EXPECT_EQ(got, std::vector<std::string>{"two.htm"});
 }
@@ -263,7 +263,7 @@ TEST(HandOverServer, IgnoresPeersOfAnotherUser) {
         char outcome = 'u';
         if (setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0) {
             try {
-                UniqueFd fd = ConnectToUnixSocket(server.SocketPath());
+                support::UniqueFd fd = ConnectToUnixSocket(server.SocketPath());
                 const auto bytes = Message(kHandOverKey, "planted.htm");
                 std::uint8_t byte = 0;
                 pollfd entry{fd.Get(), POLLIN, 0};
@@ -348,7 +348,7 @@ TEST(SingleInstanceProcesses, KilledViewerLeavesNothingThatStopsTheNext) {
 TEST(SingleInstance, StaleSocketWithoutLockHolderIsReplaced) {
     testing::ScratchFolder runtime;
     {
-        UniqueFd stale = ListenOnUnixSocket(runtime / "socket"); // closed without unlinking
+        support::UniqueFd stale = ListenOnUnixSocket(runtime / "socket"); // closed without unlinking
     }
     ASSERT_TRUE(std::filesystem::exists(runtime / "socket"));
     RunningViewer first(runtime.Path());

@@ -1,15 +1,19 @@
 #pragma once
 
 #include <unistd.h>
+
 #include <utility>
 
-namespace vellumark::instance {
+namespace vellumark::support {
 
-// Owns one file descriptor and closes it once.
+// A file descriptor closed when it goes out of scope. Release() hands it over (for a close whose
+// failure the caller must see).
 class UniqueFd {
 public:
     UniqueFd() = default;
     explicit UniqueFd(int fd) : fd_(fd) {}
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
     UniqueFd(UniqueFd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
     UniqueFd& operator=(UniqueFd&& other) noexcept {
         if (this != &other) {
@@ -17,12 +21,11 @@ public:
         }
         return *this;
     }
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
     ~UniqueFd() { Reset(); }
 
     int Get() const { return fd_; }
     bool Valid() const { return fd_ >= 0; }
+    int Release() { return std::exchange(fd_, -1); }
     void Reset(int fd = -1) {
         if (fd_ >= 0) {
             ::close(fd_);
@@ -34,4 +37,4 @@ private:
     int fd_ = -1;
 };
 
-} // namespace vellumark::instance
+} // namespace vellumark::support

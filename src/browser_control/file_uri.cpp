@@ -12,19 +12,6 @@ bool IsUnreserved(unsigned char c) {
            c == '.' || c == '_' || c == '~';
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && support::AsciiLower(text.substr(0, prefix.size())) == prefix;
 }
@@ -71,9 +58,10 @@ std::optional<std::string> PathFromFileUri(const std::string& uri) {
     rest = rest.substr(0, rest.find_first_of("?#"));
     std::string path;
     for (std::size_t i = 0; i < rest.size(); ++i) {
-        if (rest[i] == '%' && i + 2 < rest.size() && HexValue(rest[i + 1]) >= 0 &&
-            HexValue(rest[i + 2]) >= 0) {
-            path += static_cast<char>(HexValue(rest[i + 1]) * 16 + HexValue(rest[i + 2]));
+        if (rest[i] == '%' && i + 2 < rest.size() && support::HexDigitValue(rest[i + 1]) >= 0 &&
+            support::HexDigitValue(rest[i + 2]) >= 0) {
+            path += static_cast<char>(support::HexDigitValue(rest[i + 1]) * 16 +
+                                      support::HexDigitValue(rest[i + 2]));
             i += 2;
         } else {
             path += rest[i];

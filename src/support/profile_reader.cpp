@@ -27,19 +27,6 @@ std::string ReadWholeFile(const std::string& path) {
     return bytes.str();
 }
 
-int HexDigitValue(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
-
 } // namespace
 
 ProfileReader::ProfileReader(const std::string& path) {

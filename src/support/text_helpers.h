@@ -17,4 +17,7 @@ std::string TrimSpaces(std::string_view text);
 std::string LeftText(std::string_view text, int n);
 std::string RightText(std::string_view text, int n);
 
+// The value of one hexadecimal digit (either letter case), or -1 for any other byte.
+int HexDigitValue(char c);
+
 } // namespace vellumark::support

@@ -7,6 +7,7 @@
 #include "protect/page_format.h"
 #include "protect/scrambler.h"
 #include "support/profile_reader.h"
+#include "test_support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +58,7 @@ std::map<std::string, std::string> SampleTree() {
 
 void WriteTree(const std::string& root, const std::map<std::string, std::string>& files) {
     for (const auto& [name, bytes] : files) {
-        PutFile(root + "/" + name, bytes);
+        WriteFileAndFolders(root + "/" + name, bytes);
     }
 }
 
@@ -94,7 +95,7 @@ protected:
         return ReadFileTree(Out());
     }
 
-    BookScratch scratch_;
+    TempDir scratch_;
 };
 
 TEST_F(BookToolTest, BuildListExtractGivesBackEveryFile) {
@@ -121,9 +122,9 @@ TEST_F(BookToolTest, BookIsExecutableAndReproducible) {
     struct stat info {};
     ASSERT_EQ(::stat(Book().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0755u);
-    const std::string first = GetFile(Book());
+    const std::string first = ReadFile(Book());
     BuildOk();
-    EXPECT_EQ(GetFile(Book()), first);
+    EXPECT_EQ(ReadFile(Book()), first);
 }
 
 TEST_F(BookToolTest, UnzipAcceptsTheBook) {
@@ -143,14 +144,14 @@ TEST_F(BookToolTest, UnzipAcceptsTheBook) {
 // the first name in order is an empty folder and the first file does not compress.
 TEST_F(BookToolTest, FirstEntryCarriesTheSignatureAndIsAFile) {
     fs::create_directories(Source() + "/0 empty folder");
-    PutFile(Source() + "/1 noise.bin", NoiseBytes(5000, 3));
-    PutFile(Source() + "/2 page.htm", "<p>hello</p>");
+    WriteFileAndFolders(Source() + "/1 noise.bin", NoiseBytes(5000, 3));
+    WriteFileAndFolders(Source() + "/2 page.htm", "<p>hello</p>");
     BuildOk();
 
-    const std::string book = GetFile(Book());
+    const std::string book = ReadFile(Book());
     const auto start = static_cast<std::size_t>(fs::file_size(Probe));
     ASSERT_GT(book.size(), start + 30);
-    EXPECT_EQ(book.substr(0, start), GetFile(Probe));
+    EXPECT_EQ(book.substr(0, start), ReadFile(Probe));
     EXPECT_EQ(book.substr(start, 10), archive::ArchiveSignature());
     const std::size_t nameLength = static_cast<unsigned char>(book[start + 26]);
     EXPECT_EQ(book.substr(start + 30, nameLength), "1 noise.bin");
@@ -189,7 +190,7 @@ TEST_F(BookToolTest, BookMadeWithInfoZipOpens) {
     WriteTree(Source(), files);
     const auto zipped = RunProcess({"zip", "-9", "-D", "-r", "-q", scratch_ / "plain.zip", "."}, Source());
     ASSERT_EQ(zipped.exitCode, 0) << Describe(zipped);
-    PutFile(Book(), GetFile(Probe) + GetFile(scratch_ / "plain.zip"));
+    WriteFileAndFolders(Book(), ReadFile(Probe) + ReadFile(scratch_ / "plain.zip"));
 
     const auto listed = RunTool({"list", Book()});
     ASSERT_EQ(listed.exitCode, 0) << Describe(listed);
@@ -204,18 +205,18 @@ TEST_F(BookToolTest, BookMadeWithInfoZipOpens) {
 
 // A stored entry with one byte changed decodes fine; only --verify notices, and names it.
 TEST_F(BookToolTest, VerifyNamesTheDamagedEntry) {
-    PutFile(Source() + "/a.htm", std::string(2000, 'a'));
-    PutFile(Source() + "/noise.bin", NoiseBytes(4000, 4));
-    PutFile(Source() + "/z.htm", std::string(2000, 'z'));
+    WriteFileAndFolders(Source() + "/a.htm", std::string(2000, 'a'));
+    WriteFileAndFolders(Source() + "/noise.bin", NoiseBytes(4000, 4));
+    WriteFileAndFolders(Source() + "/z.htm", std::string(2000, 'z'));
     BuildOk();
 
-    std::string book = GetFile(Book());
+    std::string book = ReadFile(Book());
     // The first "noise.bin" after the program is the name in its local header; the stored data
     // follows the name directly (no extra field).
     const auto localName = book.find("noise.bin", fs::file_size(Probe));
     ASSERT_NE(localName, std::string::npos);
     book[localName + 9 + 1000] ^= 0x40;
-    PutFile(Book(), book);
+    WriteFileAndFolders(Book(), book);
 
     const auto plain = RunTool({"extract", Book(), "-C", Out()});
     EXPECT_EQ(plain.exitCode, 0) << Describe(plain);
@@ -229,7 +230,7 @@ TEST_F(BookToolTest, VerifyNamesTheDamagedEntry) {
 // Without --viewer the tool takes the viewer installed beside it, or the one a folder above it as
 // in a build tree, and says where it looked when there is none.
 TEST_F(BookToolTest, DefaultViewerIsFoundBesideOrAboveTheTool) {
-    PutFile(Source() + "/index.htm", "<p>x</p>");
+    WriteFileAndFolders(Source() + "/index.htm", "<p>x</p>");
     const std::string tool = scratch_ / "tree/tools/vellumark-book";
     fs::create_directories(scratch_ / "tree/tools");
     fs::copy_file(Tool, tool);
@@ -244,19 +245,19 @@ TEST_F(BookToolTest, DefaultViewerIsFoundBesideOrAboveTheTool) {
     fs::copy_file(Probe, scratch_ / "tree/vellumark");
     const auto above = RunProcess({tool, "build", Source(), "-o", Book()});
     ASSERT_EQ(above.exitCode, 0) << Describe(above);
-    EXPECT_EQ(GetFile(Book()).substr(0, fs::file_size(Probe)), GetFile(Probe));
+    EXPECT_EQ(ReadFile(Book()).substr(0, fs::file_size(Probe)), ReadFile(Probe));
 }
 
 // A name that climbs out of the extraction folder is listed as refused and never written.
 TEST_F(BookToolTest, NamesLeavingTheFolderAreMarkedAndNotWritten) {
-    PutFile(Source() + "/a.htm", std::string(500, 'a'));
-    PutFile(Source() + "/zz/evil.htm", "<p>evil</p>");
+    WriteFileAndFolders(Source() + "/a.htm", std::string(500, 'a'));
+    WriteFileAndFolders(Source() + "/zz/evil.htm", "<p>evil</p>");
     BuildOk();
-    std::string book = GetFile(Book());
+    std::string book = ReadFile(Book());
     const auto name = book.find("zz/evil.htm", fs::file_size(Probe));
     ASSERT_NE(name, std::string::npos);
     book.replace(name, 3, "../");
-    PutFile(Book(), book);
+    WriteFileAndFolders(Book(), book);
 
     const auto listed = RunTool({"list", Book()});
     EXPECT_EQ(listed.exitCode, 0) << Describe(listed);
@@ -271,14 +272,14 @@ TEST_F(BookToolTest, NamesLeavingTheFolderAreMarkedAndNotWritten) {
 
 // The viewer's message boxes reach the console, and a run that showed an error box fails.
 TEST_F(BookToolTest, MessageBoxesArePrintedAndFailTheRun) {
-    PutFile(Source() + "/a.htm", std::string(500, 'a'));
-    PutFile(Source() + "/b.htm", "<p>b</p>");
+    WriteFileAndFolders(Source() + "/a.htm", std::string(500, 'a'));
+    WriteFileAndFolders(Source() + "/b.htm", "<p>b</p>");
     BuildOk();
-    std::string book = GetFile(Book());
+    std::string book = ReadFile(Book());
     const auto name = book.find("b.htm", fs::file_size(Probe));
     ASSERT_NE(name, std::string::npos);
     book[name] = '\0'; // an empty stored name ends the walk with a message
-    PutFile(Book(), book);
+    WriteFileAndFolders(Book(), book);
 
     const auto result = RunTool({"extract", Book(), "-C", Out()});
     EXPECT_EQ(result.exitCode, 1) << Describe(result);
@@ -288,9 +289,9 @@ TEST_F(BookToolTest, MessageBoxesArePrintedAndFailTheRun) {
 }
 
 TEST_F(BookToolTest, SetAddsAndReplacesConfigurationKeys) {
-    PutFile(Source() + "/index.htm", "<p>x</p>");
-    PutFile(Source() + "/KESTRA.CFG",
-            "; kept\r\n[Window]\r\nCaption=Old\r\nWidth=800\r\n\r\n[Other]\r\nA=1\r\n");
+    WriteFileAndFolders(Source() + "/index.htm", "<p>x</p>");
+    WriteFileAndFolders(Source() + "/KESTRA.CFG",
+                        "; kept\r\n[Window]\r\nCaption=Old\r\nWidth=800\r\n\r\n[Other]\r\nA=1\r\n");
     BuildOk({"--set", "window.caption=New Title", "--set", "Window.Height=600", "--set",
              "HTML.First=index.htm", "--set", "Buttons.BackText= spaced "});
     EXPECT_EQ(ExtractOk(Book()).at("KESTRA.CFG"),
@@ -302,16 +303,16 @@ TEST_F(BookToolTest, SetAddsAndReplacesConfigurationKeys) {
 }
 
 TEST_F(BookToolTest, SetMakesAConfigurationWhenTheFolderHasNone) {
-    PutFile(Source() + "/index.htm", "<p>x</p>");
+    WriteFileAndFolders(Source() + "/index.htm", "<p>x</p>");
     BuildOk({"--set", "Window.Caption=Made"});
     EXPECT_EQ(ExtractOk(Book()).at("KESTRA.CFG"), "[Window]\r\nCaption=Made\r\n");
 }
 
 // Extraction writes every KESTRA.CFG at the root, later over earlier: the root one must be last.
 TEST_F(BookToolTest, RootConfigurationWinsOverNestedOnes) {
-    PutFile(Source() + "/index.htm", "<p>x</p>");
-    PutFile(Source() + "/KESTRA.CFG", "[Window]\r\nCaption=Root\r\n");
-    PutFile(Source() + "/old/KESTRA.CFG", "[Window]\r\nCaption=Old\r\n");
+    WriteFileAndFolders(Source() + "/index.htm", "<p>x</p>");
+    WriteFileAndFolders(Source() + "/KESTRA.CFG", "[Window]\r\nCaption=Root\r\n");
+    WriteFileAndFolders(Source() + "/old/KESTRA.CFG", "[Window]\r\nCaption=Old\r\n");
     const auto result = Build();
     ASSERT_EQ(result.exitCode, 0) << Describe(result);
     EXPECT_NE(result.err.find("warning: old/KESTRA.CFG is extracted to the book's root"), std::string::npos)
@@ -320,7 +321,7 @@ TEST_F(BookToolTest, RootConfigurationWinsOverNestedOnes) {
 }
 
 TEST_F(BookToolTest, PasswordIsStoredScrambled) {
-    PutFile(Source() + "/index.htm", "<p>x</p>");
+    WriteFileAndFolders(Source() + "/index.htm", "<p>x</p>");
     BuildOk({"--password", "Open Sesame"});
     const std::string config = ExtractOk(Book()).at("KESTRA.CFG");
     EXPECT_EQ(config.find("Open Sesame"), std::string::npos);
@@ -331,9 +332,9 @@ TEST_F(BookToolTest, PasswordIsStoredScrambled) {
 TEST_F(BookToolTest, EncryptStoresMatchingPagesInThePageFormat) {
     const std::string page = "<html>\r\n<p>secret words</p>\r\n</html>\r\n";
     const std::string picture = NoiseBytes(300, 5);
-    PutFile(Source() + "/index.htm", "<p>open</p>\r\n");
-    PutFile(Source() + "/sealed/letter.htm", page);
-    PutFile(Source() + "/sealed/picture.png", picture);
+    WriteFileAndFolders(Source() + "/index.htm", "<p>open</p>\r\n");
+    WriteFileAndFolders(Source() + "/sealed/letter.htm", page);
+    WriteFileAndFolders(Source() + "/sealed/picture.png", picture);
     const auto result = Build({"--encrypt", "sealed/*", "--encrypt", "nothing*"});
     ASSERT_EQ(result.exitCode, 0) << Describe(result);
     EXPECT_NE(result.err.find("warning: left sealed/picture.png unencrypted"), std::string::npos)
@@ -345,12 +346,12 @@ TEST_F(BookToolTest, EncryptStoresMatchingPagesInThePageFormat) {
     EXPECT_EQ(files.at("sealed/letter.htm"), protect::EncryptPageBytes(page));
     EXPECT_EQ(files.at("sealed/picture.png"), picture);
     EXPECT_EQ(files.at("index.htm"), "<p>open</p>\r\n");
-    EXPECT_EQ(GetFile(Book()).find("secret words"), std::string::npos);
+    EXPECT_EQ(ReadFile(Book()).find("secret words"), std::string::npos);
 }
 
 // Rebuilding a book inside its own source folder must not pack the old book.
 TEST_F(BookToolTest, BookInsideItsSourceFolderIsLeftOut) {
-    PutFile(Source() + "/index.htm", "<p>x</p>");
+    WriteFileAndFolders(Source() + "/index.htm", "<p>x</p>");
     const std::string book = Source() + "/book.run";
     for (int round = 0; round < 2; ++round) {
         const auto result = RunTool({"build", Source(), "-o", book, "--viewer", Probe});
@@ -371,14 +372,15 @@ class BookToolErrorTest : public BookToolTest, public ::testing::WithParamInterf
 
 TEST_P(BookToolErrorTest, FailsWithAClearMessage) {
     const ErrorCase& c = GetParam();
-    PutFile(Source() + "/index.htm", "<p>x</p>");
-    PutFile(scratch_ / "not-a-book.txt", "plain text, no archive here");
-    PutFile(scratch_ / "regular-file", "x");
+    WriteFileAndFolders(Source() + "/index.htm", "<p>x</p>");
+    WriteFileAndFolders(scratch_ / "not-a-book.txt", "plain text, no archive here");
+    WriteFileAndFolders(scratch_ / "regular-file", "x");
     fs::create_directories(scratch_ / "empty");
-    PutFile(scratch_ / "dangling/index.htm", "x");
+    WriteFileAndFolders(scratch_ / "dangling/index.htm", "x");
     fs::create_symlink(scratch_ / "nowhere", scratch_ / "dangling/link.htm");
     const std::string longFolder(100, 'f');
-    PutFile(scratch_ / ("long/" + longFolder + "/" + longFolder + "/" + std::string(59, 'n')), "x");
+    WriteFileAndFolders(scratch_ / ("long/" + longFolder + "/" + longFolder + "/" + std::string(59, 'n')),
+                        "x");
     const std::string builtBook = scratch_ / "built";
     ASSERT_EQ(RunTool({"build", Source(), "-o", builtBook, "--viewer", Probe}).exitCode, 0);
 
@@ -470,9 +472,9 @@ TEST_F(BookToolTest, RefusesMoreEntriesThanZipAllows) {
 }
 
 TEST_F(BookToolTest, RefusesAFileOverFourGigabytes) {
-    PutFile(Source() + "/index.htm", "<p>x</p>");
+    WriteFileAndFolders(Source() + "/index.htm", "<p>x</p>");
     const std::string huge = Source() + "/huge.bin";
-    PutFile(huge, "");
+    WriteFileAndFolders(huge, "");
     fs::resize_file(huge, (std::uintmax_t{1} << 32) + 1); // sparse: no disk space is used
     const auto result = Build();
     EXPECT_EQ(result.exitCode, 1) << Describe(result);

@@ -13,7 +13,7 @@ namespace vellumark::app {
 namespace {
 
 using testing::FakeMainWindowView;
-using testing::ReadAll;
+using testing::ReadFile;
 
 class StartupTest : public testing::ViewerFixture {};
 
@@ -224,7 +224,7 @@ TEST_F(StartupTest, ABookLogoNextToTheFirstPageIsShown) {
         {{"KESTRA.CFG", "[Logo]\nGif=pics\\brand.gif\n"}, {"brand.gif", "GIF89a"}, {"index.html", "p"}});
     Form().FormCreate();
     EXPECT_EQ(window.logoPaths, std::vector<std::string>{"brand.gif"});
-    EXPECT_EQ(ReadAll(Private("brand.gif")), "GIF89a");
+    EXPECT_EQ(ReadFile(Private("brand.gif")), "GIF89a");
     Form().FormDestroy();
 }
 
@@ -240,7 +240,7 @@ TEST_F(StartupTest, ASecondViewerDoesNothingButHide) {
     EXPECT_EQ(CurrentDirectory(), startDir.path());
     startDir.Write("index.html", "belongs to the reader");
     Form().FormDestroy();
-    EXPECT_EQ(ReadAll(startDir / "index.html"), "belongs to the reader");
+    EXPECT_EQ(ReadFile(startDir / "index.html"), "belongs to the reader");
 }
 
 TEST_F(StartupTest, SelectionSwitchedOffReachesMenuAndPage) {
@@ -260,15 +260,15 @@ TEST_F(StartupTest, ProtectedPagesAreShownReadableAndPutBackAfterLoading) {
     Form().FormCreate();
     const std::string page = Private("index.html");
     Form().WebBrowser_V11BeforeNavigate(page);
-    EXPECT_EQ(ReadAll(page), plain);
+    EXPECT_EQ(ReadFile(page), plain);
     Form().WebBrowser_V11BeforeNavigate(Private("pic.gif"));
     Form().WebBrowser_V11NavigateComplete(page);
-    EXPECT_EQ(ReadAll(page), stored);
+    EXPECT_EQ(ReadFile(page), stored);
 
     // A load that fails puts the stored bytes back too.
     Form().WebBrowser_V11BeforeNavigate(page);
     Form().WebBrowser_V11NavigateError(page);
-    EXPECT_EQ(ReadAll(page), stored);
+    EXPECT_EQ(ReadFile(page), stored);
     Form().FormDestroy();
 }
 

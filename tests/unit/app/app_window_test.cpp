@@ -66,7 +66,7 @@ TEST_F(ShowLogoTest, WithoutABookLogoTheBuiltInPictureIsWrittenUnderTheConfigure
         ShowLogo(name, temp_.path(), window_);
         EXPECT_EQ(window_.logoPaths.back(), temp_ / name);
         const auto logo = BuiltinLogoGif();
-        EXPECT_EQ(testing::ReadAll(temp_ / name), std::string(logo.begin(), logo.end()));
+        EXPECT_EQ(testing::ReadFile(temp_ / name), std::string(logo.begin(), logo.end()));
     }
 }
 

@@ -43,6 +43,11 @@ void WriteFile(const std::string& path, std::string_view bytes) {
     }
 }
 
+void WriteFileAndFolders(const std::string& path, std::string_view bytes) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    WriteFile(path, bytes);
+}
+
 void AppendFile(const std::string& path, std::string_view bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::app);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

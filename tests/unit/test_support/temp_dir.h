@@ -23,6 +23,8 @@ private:
 };
 
 void WriteFile(const std::string& path, std::string_view bytes);
+// WriteFile, making the folders on the way first.
+void WriteFileAndFolders(const std::string& path, std::string_view bytes);
 void AppendFile(const std::string& path, std::string_view bytes);
 std::string ReadFile(const std::string& path);
 bool Exists(const std::string& path);

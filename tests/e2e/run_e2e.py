@@ -8,33 +8,17 @@ private Xvfb, drives it with xdotool and reads the result from screenshots and f
 viewer leaves (or does not leave) in its private TMPDIR.
 """
 
-import argparse
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from viewer_harness import Screen, TestFailure, Viewer, close_to, wait_until  # noqa: E402
+from viewer_harness import (BLUE, GREEN, RED, YELLOW, Screen, TestFailure, Viewer, button_point,  # noqa: E402
+                            close_to, colour_page, page_point, run_one_case, wait_until)
 
-RED, GREEN, BLUE, YELLOW = (255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 0)
 CAPTION = "E2E Book"
 PASSWORD_TITLE = "This Viewer requires a password."
-
-# Left edges of the toolbar buttons (all 50 x 40 at top 4).
-BUTTON_LEFT = {"Back": 8, "Forward": 60, "Open": 112, "Home": 164, "Search": 216, "Exit": 268}
-
-
-def colour_page(colour, link=None, marker=""):
-    """A page filled with one colour; with `link`, a click anywhere on it follows the link."""
-    hex_colour = "#%02x%02x%02x" % colour
-    body = f"<p style='margin:0'>{marker}</p>"
-    if link:
-        body = (f"<a href='{link}' style='display:block;width:100%;height:100vh;text-decoration:none'>"
-                f"{marker}</a>")
-    return f"<html><head><title>{marker}</title></head><body style='margin:0;background:{hex_colour}'>{body}</body></html>\n"
 
 
 class Case:
@@ -64,13 +48,10 @@ class Case:
         return self.viewer.geometry(self.viewer.window(CAPTION))
 
     def page_point(self):
-        """A point well inside the page area (below the 49-pixel toolbar)."""
-        x, y, w, h = self.main_window()
-        return x + w // 2, y + 49 + (h - 49) // 2
+        return page_point(self.main_window())
 
     def click_button(self, name):
-        x, y, _, _ = self.main_window()
-        self.viewer.click(x + BUTTON_LEFT[name] + 25, y + 4 + 20)
+        self.viewer.click(*button_point(self.main_window(), name))
 
     def expect_page(self, colour, what):
         x, y = self.page_point()
@@ -78,9 +59,7 @@ class Case:
 
     def close(self, failed):
         if failed and self.screen is not None:
-            target = os.path.join(os.getcwd(), f"e2e-{self.args.case}-failure.png")
-            self.screen.save_screenshot(target)
-            print(f"screenshot at failure: {target}")
+            self.screen.save_failure_screenshot(self.args.case)
             if self.viewer is not None:
                 print("viewer output:\n" + self.viewer.output())
         if self.viewer is not None:
@@ -224,30 +203,5 @@ CASES = {f.__name__: f for f in (first_page, back_forward_home, context_menu, en
                                  exit_cleans_up)}
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("case", choices=sorted(CASES))
-    parser.add_argument("--viewer", required=True)
-    parser.add_argument("--book-tool", required=True)
-    args = parser.parse_args()
-    for tool in ("Xvfb", "xdotool", "import"):
-        if shutil.which(tool) is None:
-            print(f"{tool} is missing (scripts/install-deps.sh installs it)")
-            return 1
-    workdir = tempfile.mkdtemp(prefix=f"vellumark-e2e-{args.case}-")
-    case = Case(args, workdir)
-    failed = True
-    try:
-        CASES[args.case](case)
-        failed = False
-    except TestFailure as failure:
-        print(f"FAILED: {failure}")
-    finally:
-        case.close(failed)
-        shutil.rmtree(workdir, ignore_errors=True)
-    print("passed" if not failed else "failed")
-    return 1 if failed else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_one_case(CASES, Case))

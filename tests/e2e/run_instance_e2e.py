@@ -6,10 +6,8 @@ desktop's drag and drop protocol from a small drag source program. Run one case 
     run_instance_e2e.py CASE --viewer VIEWER --book-tool BOOK_TOOL [--drag-source DRAG_SOURCE]
 """
 
-import argparse
 import os
 import select
-import shutil
 import signal
 import socket
 import struct
@@ -19,10 +17,9 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from run_e2e import BUTTON_LEFT, colour_page  # noqa: E402
-from viewer_harness import Screen, TestFailure, close_to, wait_until  # noqa: E402
+from viewer_harness import (BLUE, GREEN, RED, YELLOW, Screen, TestFailure, button_point,  # noqa: E402
+                            close_to, colour_page, end_process_group, page_point, run_one_case, wait_until)
 
-RED, GREEN, BLUE, YELLOW = (255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 0)
 CAPTION = "Instance Book"
 HAND_OVER_KEY = 58
 
@@ -52,13 +49,7 @@ class Start:
         return self.process.returncode
 
     def kill(self, sig=signal.SIGTERM):
-        if self.process.poll() is None:
-            os.killpg(self.process.pid, sig)
-            try:
-                self.process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                os.killpg(self.process.pid, signal.SIGKILL)
-                self.process.wait()
+        end_process_group(self.process, sig)
 
     def output(self):
         with open(self.log_path, "rb") as f:
@@ -94,18 +85,14 @@ class Case:
         return self.starts[-1]
 
     def windows(self):
-        out = self.screen.xdotool("search", "--onlyvisible", "--name", f"^{CAPTION}$", check=False)
-        return out.split()
+        return self.screen.visible_windows(CAPTION)
 
     def main_window(self):
         window = wait_until("the book's window", lambda: (self.windows() or [None])[0])
-        out = self.screen.xdotool("getwindowgeometry", "--shell", window)
-        values = dict(line.split("=", 1) for line in out.split())
-        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+        return self.screen.geometry(window)
 
     def page_point(self):
-        x, y, w, h = self.main_window()
-        return x + w // 2, y + 49 + (h - 49) // 2
+        return page_point(self.main_window())
 
     def expect_page(self, colour, what, timeout=20.0):
         x, y = self.page_point()
@@ -124,8 +111,7 @@ class Case:
         self.screen.xdotool("mousemove", "--sync", str(x), str(y), "click", "1")
 
     def click_button(self, name):
-        x, y, _, _ = self.main_window()
-        self.click(x + BUTTON_LEFT[name] + 25, y + 4 + 20)
+        self.click(*button_point(self.main_window(), name))
 
     def socket_path(self):
         return os.path.join(self.runtime, "vellumark", "socket")
@@ -144,9 +130,7 @@ class Case:
 
     def close(self, failed):
         if failed:
-            target = os.path.join(os.getcwd(), f"e2e-{self.args.case}-failure.png")
-            self.screen.save_screenshot(target)
-            print(f"screenshot at failure: {target}")
+            self.screen.save_failure_screenshot(self.args.case)
             for start in self.starts:
                 print(f"viewer output ({start.home}):\n{start.output()}")
         for start in self.starts:
@@ -276,33 +260,5 @@ def drop_on_toolbar(case):
 CASES = {f.__name__: f for f in (hand_over, bad_messages, stale_socket, drop_on_page, drop_on_toolbar)}
 
 
-def main():
-    parser = argparse.ArgumentParser()
-    parser.add_argument("case", choices=sorted(CASES))
-    parser.add_argument("--viewer", required=True)
-    parser.add_argument("--book-tool", required=True)
-    parser.add_argument("--drag-source")
-    args = parser.parse_args()
-    for tool in ("Xvfb", "xdotool", "import"):
-        if shutil.which(tool) is None:
-            print(f"{tool} is missing (scripts/install-deps.sh installs it)")
-            return 1
-    workdir = tempfile.mkdtemp(prefix=f"vellumark-e2e-{args.case}-")
-    case = None
-    failed = True
-    try:
-        case = Case(args, workdir)
-        CASES[args.case](case)
-        failed = False
-    except TestFailure as failure:
-        print(f"FAILED: {failure}")
-    finally:
-        if case is not None:
-            case.close(failed)
-        shutil.rmtree(workdir, ignore_errors=True)
-    print("passed" if not failed else "failed")
-    return 1 if failed else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run_one_case(CASES, Case, extra_options=("--drag-source",)))

@@ -4,12 +4,18 @@ the reader played by xdotool, and the screen read back through screenshots.
 Every wait polls with a deadline; nothing sleeps for a fixed long time.
 """
 
+import argparse
 import os
 import shutil
 import signal
 import subprocess
 import tempfile
 import time
+
+RED, GREEN, BLUE, YELLOW = (255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 0)
+
+# Left edges of the toolbar buttons (all 50 x 40 at top 4).
+BUTTON_LEFT = {"Back": 8, "Forward": 60, "Open": 112, "Home": 164, "Search": 216, "Exit": 268}
 
 
 class TestFailure(Exception):
@@ -74,6 +80,20 @@ class Screen:
     def save_screenshot(self, path):
         subprocess.run(["import", "-display", self.display, "-window", "root", path], timeout=20)
 
+    def save_failure_screenshot(self, case_name):
+        target = os.path.join(os.getcwd(), f"e2e-{case_name}-failure.png")
+        self.save_screenshot(target)
+        print(f"screenshot at failure: {target}")
+
+    def visible_windows(self, name):
+        """The ids of the visible windows titled `name` exactly."""
+        return self.xdotool("search", "--onlyvisible", "--name", f"^{name}$", check=False).split()
+
+    def geometry(self, window):
+        out = self.xdotool("getwindowgeometry", "--shell", window)
+        values = dict(line.split("=", 1) for line in out.split())
+        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+
     def close(self):
         if self.process.poll() is None:
             self.process.terminate()
@@ -106,6 +126,39 @@ def parse_ppm(data):
 
 def close_to(colour, expected, tolerance=24):
     return all(abs(a - b) <= tolerance for a, b in zip(colour, expected))
+
+
+def colour_page(colour, link=None, marker=""):
+    """A page filled with one colour; with `link`, a click anywhere on it follows the link."""
+    hex_colour = "#%02x%02x%02x" % colour
+    body = f"<p style='margin:0'>{marker}</p>"
+    if link:
+        body = (f"<a href='{link}' style='display:block;width:100%;height:100vh;text-decoration:none'>"
+                f"{marker}</a>")
+    return f"<html><head><title>{marker}</title></head><body style='margin:0;background:{hex_colour}'>{body}</body></html>\n"
+
+
+def page_point(geometry):
+    """A point well inside the page area (below the 49-pixel toolbar) of a main window."""
+    x, y, w, h = geometry
+    return x + w // 2, y + 49 + (h - 49) // 2
+
+
+def button_point(geometry, name):
+    """The middle of the toolbar button `name` of a main window."""
+    x, y, _, _ = geometry
+    return x + BUTTON_LEFT[name] + 25, y + 4 + 20
+
+
+def end_process_group(process, sig=signal.SIGTERM):
+    """Ends a viewer started in a session of its own, with everything it started."""
+    if process.poll() is None:
+        os.killpg(process.pid, sig)
+        try:
+            process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            os.killpg(process.pid, signal.SIGKILL)
+            process.wait()
 
 
 class Viewer:
@@ -144,16 +197,10 @@ class Viewer:
 
     def window(self, name):
         """The id of the visible window titled `name`."""
-        def find():
-            out = self.screen.xdotool("search", "--onlyvisible", "--name", f"^{name}$", check=False)
-            ids = out.split()
-            return ids[0] if ids else None
-        return wait_until(f"a window titled {name!r}", find)
+        return wait_until(f"a window titled {name!r}", lambda: (self.screen.visible_windows(name) or [None])[0])
 
     def geometry(self, window):
-        out = self.screen.xdotool("getwindowgeometry", "--shell", window)
-        values = dict(line.split("=", 1) for line in out.split())
-        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+        return self.screen.geometry(window)
 
     def click(self, x, y):
         # No --sync: it waits for a pointer motion that never comes when the pointer is already there.
@@ -178,12 +225,37 @@ class Viewer:
             return f.read().decode(errors="replace")
 
     def close(self):
-        if self.process.poll() is None:
-            os.killpg(self.process.pid, signal.SIGTERM)
-            try:
-                self.process.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                os.killpg(self.process.pid, signal.SIGKILL)
-                self.process.wait()
+        end_process_group(self.process)
         self.log.close()
         shutil.rmtree(self.home, ignore_errors=True)
+
+
+def run_one_case(cases, make_case, extra_options=()):
+    """The command line of a case runner: runs the case named on it in a fresh work folder and exits
+    0 when it passed. make_case(args, workdir) builds the case's state; its close(failed) runs last."""
+    parser = argparse.ArgumentParser()
+    parser.add_argument("case", choices=sorted(cases))
+    parser.add_argument("--viewer", required=True)
+    parser.add_argument("--book-tool", required=True)
+    for option in extra_options:
+        parser.add_argument(option)
+    args = parser.parse_args()
+    for tool in ("Xvfb", "xdotool", "import"):
+        if shutil.which(tool) is None:
+            print(f"{tool} is missing (scripts/install-deps.sh installs it)")
+            return 1
+    workdir = tempfile.mkdtemp(prefix=f"vellumark-e2e-{args.case}-")
+    case = None
+    failed = True
+    try:
+        case = make_case(args, workdir)
+        cases[args.case](case)
+        failed = False
+    except TestFailure as failure:
+        print(f"FAILED: {failure}")
+    finally:
+        if case is not None:
+            case.close(failed)
+        shutil.rmtree(workdir, ignore_errors=True)
+    print("passed" if not failed else "failed")
+    return 1 if failed else 0

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """End-to-end tests of the viewer: run one case by name.
 
-    run_e2e.py CASE --viewer VIEWER --book-tool BOOK_TOOL [--keep-screenshot-dir DIR]
+    run_e2e.py CASE --viewer VIEWER --book-tool BOOK_TOOL
 
 Each case makes its own book from small pages of large solid colours, starts the book under a
 private Xvfb, drives it with xdotool and reads the result from screenshots and from the files the

@@ -2,6 +2,7 @@
 
 #include "support/text_helpers.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace vellumark::browser_control {
@@ -71,6 +72,16 @@ std::optional<std::string> PathFromFileUri(const std::string& uri) {
         return std::nullopt;
     }
     return path;
+}
+
+bool IsSameDocumentJump(const std::string& currentUri, const std::string& targetUri) {
+    const auto hash = targetUri.find('#');
+    if (hash == std::string::npos || currentUri.empty()) {
+        return false;
+    }
+    const std::string_view target(targetUri.data(), hash);
+    const std::string_view current(currentUri.data(), std::min(currentUri.find('#'), currentUri.size()));
+    return target == current;
 }
 
 } // namespace vellumark::browser_control

@@ -18,4 +18,10 @@ std::string FileUriFromPath(const std::string& absolutePath);
 // naming another host, and for one whose decoded path would hold a zero byte.
 std::optional<std::string> PathFromFileUri(const std::string& uri);
 
+// True when moving from `currentUri` to `targetUri` only scrolls the document already shown: the
+// target carries a fragment and is otherwise the same address. The web view announces such a move
+// like a navigation but loads nothing and reports no load-finished afterwards, so it must not run
+// the page hooks (they would rewrite the page file and wait for a load that never comes).
+bool IsSameDocumentJump(const std::string& currentUri, const std::string& targetUri);
+
 } // namespace vellumark::browser_control

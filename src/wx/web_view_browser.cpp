@@ -90,6 +90,9 @@ std::string WebViewBrowser::AddressOf(const wxWebViewEvent& event) {
 }
 
 void WebViewBrowser::OnNavigating(wxWebViewEvent& event) {
+    if (browser_control::IsSameDocumentJump(FromWx(view_->GetCurrentURL()), FromWx(event.GetURL()))) {
+        return;
+    }
     const std::string address = AddressOf(event);
     guard_.Run([&] {
         if (events_.beforeNavigate) {

@@ -51,3 +51,29 @@ TEST(FileUriTest, ReadsTheFormsAWebViewReports) {
 
 } // namespace
 } // namespace vellumark::browser_control
+
+namespace vellumark::browser_control {
+namespace {
+
+TEST(FileUriTest, OnlyAFragmentOnTheShownAddressIsASameDocumentJump) {
+    struct Case {
+        const char* current;
+        const char* target;
+        bool jump;
+    } cases[] = {
+        {"file:///b/page.htm", "file:///b/page.htm#part2", true},
+        {"file:///b/page.htm#part1", "file:///b/page.htm#part2", true},
+        {"file:///b/page.htm#part1", "file:///b/page.htm", false}, // back to the top reloads
+        {"file:///b/page.htm", "file:///b/page.htm", false},       // a reload
+        {"file:///b/page.htm", "file:///b/other.htm#part2", false},
+        {"file:///b/page.htm?x=1", "file:///b/page.htm#part2", false},
+        {"", "file:///b/page.htm#part2", false}, // nothing shown yet
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.current) + " -> " + c.target);
+        EXPECT_EQ(IsSameDocumentJump(c.current, c.target), c.jump);
+    }
+}
+
+} // namespace
+} // namespace vellumark::browser_control

@@ -114,6 +114,20 @@ void ZipWriter::AddFolder(const std::string& name, DosTime time, std::uint32_t u
     WriteEntry(std::move(entry), {});
 }
 
+// The local header and the central directory record carry the same run of fields, from the
+// version needed to extract through the name's length.
+void ZipWriter::PutSharedHeaderFields(std::string& out, const CentralEntry& entry) {
+    Put16(out, VersionNeeded);
+    Put16(out, entry.flags);
+    Put16(out, entry.method);
+    Put16(out, entry.time.time);
+    Put16(out, entry.time.date);
+    Put32(out, entry.crc);
+    Put32(out, entry.compressedSize);
+    Put32(out, entry.uncompressedSize);
+    Put16(out, static_cast<std::uint32_t>(entry.name.size()));
+}
+
 void ZipWriter::WriteEntry(CentralEntry entry, std::string_view payload) {
     if (entries_.size() >= MaxEntries) {
         throw ToolError(bookName_ + " would hold more than the ZIP format's limit of 65535 entries");
@@ -129,15 +143,7 @@ void ZipWriter::WriteEntry(CentralEntry entry, std::string_view payload) {
     std::string header;
     header.reserve(LocalHeaderSize + entry.name.size());
     Put32(header, LocalHeaderSignature);
-    Put16(header, VersionNeeded);
-    Put16(header, entry.flags);
-    Put16(header, entry.method);
-    Put16(header, entry.time.time);
-    Put16(header, entry.time.date);
-    Put32(header, entry.crc);
-    Put32(header, entry.compressedSize);
-    Put32(header, entry.uncompressedSize);
-    Put16(header, static_cast<std::uint32_t>(entry.name.size()));
+    PutSharedHeaderFields(header, entry);
     Put16(header, 0); // no extra field
     header += entry.name;
     out_.Write(header);
@@ -156,15 +162,7 @@ void ZipWriter::Finish() {
     for (const auto& entry : entries_) {
         Put32(directory, CentralHeaderSignature);
         Put16(directory, VersionMadeBy);
-        Put16(directory, VersionNeeded);
-        Put16(directory, entry.flags);
-        Put16(directory, entry.method);
-        Put16(directory, entry.time.time);
-        Put16(directory, entry.time.date);
-        Put32(directory, entry.crc);
-        Put32(directory, entry.compressedSize);
-        Put32(directory, entry.uncompressedSize);
-        Put16(directory, static_cast<std::uint32_t>(entry.name.size()));
+        PutSharedHeaderFields(directory, entry);
         Put16(directory, 0); // extra field length
         Put16(directory, 0); // comment length
         Put16(directory, 0); // disk number

@@ -57,6 +57,7 @@ private:
         std::uint32_t localHeaderOffset;
     };
 
+    static void PutSharedHeaderFields(std::string& out, const CentralEntry& entry);
     void WriteEntry(CentralEntry entry, std::string_view payload);
     void CheckFits(std::uint64_t moreBytes) const;
 

@@ -42,3 +42,36 @@ std::optional<WalkedEntry> ArchiveWalk::Next() {
 }
 
 } // namespace vellumark::archive
+
+namespace vellumark::archive {
+
+std::string DescribeWalkEnd(const ArchiveWalk& walk, SourceReader& reader, const std::string& lastName) {
+    const std::string after = lastName.empty() ? "at the start of the archive" : "after entry " + lastName;
+    const std::string at = "at byte " + std::to_string(walk.StopOffset()) + ", " + after;
+    switch (walk.Stop()) {
+    case WalkStop::Running:
+        return "";
+    case WalkStop::NoHeader: {
+        std::uint8_t raw[4] = {};
+        const std::size_t got = reader.ReadAt(walk.StopOffset(), raw, sizeof raw);
+        const bool directory = got == 4 && raw[0] == 'P' && raw[1] == 'K' &&
+                               ((raw[2] == 1 && raw[3] == 2) || (raw[2] == 5 && raw[3] == 6));
+        if (directory) {
+            return "";
+        }
+        if (got == 0) {
+            return "the archive ends " + after + " without its central directory: the book is truncated";
+        }
+        return "neither an entry header nor the central directory " + at + ": the book is damaged";
+    }
+    case WalkStop::CutHeader:
+        return "the entry header " + at + " is cut short by the end of the file: the book is truncated";
+    case WalkStop::EmptyName:
+        return "the entry header " + at + " has an empty name: the book is damaged";
+    case WalkStop::NextOutOfRange:
+        return "entry " + lastName + " is cut short by the end of the file: the book is truncated";
+    }
+    return "";
+}
+
+} // namespace vellumark::archive

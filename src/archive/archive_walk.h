@@ -37,6 +37,8 @@ public:
     // The next entry, or nothing once the walk has ended (then Stop() tells why).
     std::optional<WalkedEntry> Next();
     WalkStop Stop() const { return stop_; }
+    // Where the walk looked for the header it did not accept (or past the entry cut short).
+    std::uint64_t StopOffset() const { return next_; }
 
 private:
     std::optional<WalkedEntry> End(WalkStop why) {
@@ -49,5 +51,9 @@ private:
     WalkStop stop_ = WalkStop::Running;
     bool lastEntry_ = false;
 };
+
+// Empty when an ended walk stopped at the central directory or the end record of the archive;
+// otherwise a sentence saying where it broke off, naming `lastName`, the last entry it met.
+std::string DescribeWalkEnd(const ArchiveWalk& walk, SourceReader& reader, const std::string& lastName);
 
 } // namespace vellumark::archive

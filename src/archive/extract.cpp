@@ -49,7 +49,7 @@ private:
 struct EntryOutcome {
     bool unsupported = false;
     bool outputFailed = false;
-    bool dataDamaged = false;
+    bool dataDamaged = false; // undecodable data, or stored data cut short by the end of the file
 };
 
 EntryOutcome WriteEntryData(SourceReader& reader, const WalkedEntry& entry, EntryOutput& out) {
@@ -136,6 +136,7 @@ ExtractResult ExtractAttachedArchiveWith(ExtractionState& state, const std::stri
 
     FolderCache folders(root.Get());
     ArchiveWalk walk(reader, start);
+    std::string lastName;
     while (auto entry = walk.Next()) {
         const EntryPlan plan = PlanEntry(entry->name);
         if (entry->nameTooLong || plan.kind == EntryPlan::Kind::Refused ||
@@ -165,10 +166,12 @@ ExtractResult ExtractAttachedArchiveWith(ExtractionState& state, const std::stri
             result.unsupportedEntries.push_back(entry->name);
         } else if (outcome.outputFailed || closed != 0) {
             result.unwrittenEntries.push_back(entry->name);
-        } else if (options.verifyCrc && (outcome.dataDamaged || out.Crc() != entry->header.crc32)) {
+        } else if (outcome.dataDamaged || (options.verifyCrc && out.Crc() != entry->header.crc32)) {
             result.damagedEntries.push_back(entry->name);
         }
+        lastName = entry->name;
     }
+    result.endProblem = DescribeWalkEnd(walk, reader, lastName);
     if (walk.Stop() == WalkStop::EmptyName) {
         ShowArchiveError(boxes, "Error retreiving filename.", kArchiveErrorTitle);
     }

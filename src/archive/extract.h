@@ -48,8 +48,12 @@ struct ExtractOptions {
 struct ExtractResult {
     // Offset of the archive in SourceExe, or -1 when none was found (nothing extracted).
     std::int64_t archiveStart = -1;
-    // With verifyCrc: names (as stored) of entries whose data or CRC-32 did not check out.
+    // Names (as stored) of entries whose data could not be decoded or ran past the end of the file;
+    // with verifyCrc also those whose CRC-32 did not check out.
     std::vector<std::string> damagedEntries;
+    // Empty when the walk of the local headers ended at the central directory (or the end record),
+    // as every sound archive does; otherwise where and why it ended early, naming the entry.
+    std::string endProblem;
     // Entries written as empty files because their method is neither stored nor deflated, or
     // because they are encrypted (the viewer holds no password for them).
     std::vector<std::string> unsupportedEntries;

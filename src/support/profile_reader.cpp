@@ -30,7 +30,16 @@ std::string ReadWholeFile(const std::string& path) {
 } // namespace
 
 ProfileReader::ProfileReader(const std::string& path) {
-    const std::string text = ReadWholeFile(path);
+    Parse(ReadWholeFile(path));
+}
+
+ProfileReader ProfileReader::FromText(std::string_view text) {
+    ProfileReader reader;
+    reader.Parse(text);
+    return reader;
+}
+
+void ProfileReader::Parse(std::string_view text) {
     std::map<std::string, std::string>* current = nullptr;
     std::size_t pos = 0;
     while (pos < text.size()) {
@@ -38,7 +47,7 @@ ProfileReader::ProfileReader(const std::string& path) {
         if (end == std::string::npos) {
             end = text.size();
         }
-        const std::string_view line = TrimBlanks(std::string_view(text).substr(pos, end - pos));
+        const std::string_view line = TrimBlanks(text.substr(pos, end - pos));
         pos = end + 1;
 
         if (line.empty() || line.front() == ';') {

@@ -22,6 +22,9 @@ namespace vellumark::support {
 class ProfileReader {
 public:
     explicit ProfileReader(const std::string& path);
+    // A reader of `text` as if it were the file's content (the book tool checks a configuration
+    // before it is written).
+    static ProfileReader FromText(std::string_view text);
 
     std::string ReadString(std::string_view section, std::string_view key,
                            std::string_view defaultValue) const;
@@ -31,6 +34,9 @@ public:
     static constexpr std::size_t MaxValueLength = 1023;
 
 private:
+    ProfileReader() = default;
+    void Parse(std::string_view text);
+
     // Lower-cased section name -> lower-cased key name -> raw value as it stood after "=".
     std::map<std::string, std::map<std::string, std::string>> sections_;
 };

@@ -12,12 +12,16 @@
 
 #include "archive/extract.h"
 #include "support/private_folder.h"
+#include "support/viewer_mark.h"
 #include "ui/message_box.h"
 
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <string>
+
+// The probe stands in for the viewer when tests build books, so it carries the viewer's mark.
+VELLUMARK_PLACE_VIEWER_MARK;
 
 namespace {
 

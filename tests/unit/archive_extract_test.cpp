@@ -285,8 +285,10 @@ TEST_F(Extraction, VerifyingReportsEntriesWhoseDataDoesNotCheckOut) {
     EXPECT_EQ(checked.unsupportedEntries, (Strings{"odd.txt"}));
     EXPECT_EQ(Extracted("cut.txt"), "0123456789");
 
+    // Data that cannot be decoded is noticed on the way, at no cost; only a wrong CRC-32 needs the
+    // check.
     const auto unchecked = Extract(book);
-    EXPECT_TRUE(unchecked.damagedEntries.empty());
+    EXPECT_EQ(unchecked.damagedEntries, (Strings{"bad-stream.txt", "cut.txt"}));
     EXPECT_EQ(Extracted("wrong-crc.txt"), "content") << "a wrong CRC does not stop the entry being written";
 }
 

@@ -4,6 +4,7 @@
 
 #include "archive/extract.h"
 #include "support/private_folder.h"
+#include "support/viewer_mark.h"
 #include "test_support/archive_fixture.h"
 #include "test_support/compressors.h"
 #include "test_support/run_program.h"
@@ -162,6 +163,22 @@ TEST(BuiltPrograms, HoldNoCopyOfTheSignature) {
         state.SourceExe = program;
         EXPECT_EQ(LocateAttachedArchive(state, true), -1);
     }
+}
+
+// The book tool appends books only to programs that carry the viewer's mark; it must not carry the
+// mark itself, or it would take itself for a viewer.
+TEST(BuiltPrograms, OnlyViewersCarryTheViewerMark) {
+    const std::string mark = support::ViewerMark();
+    ASSERT_GT(mark.size(), 16u);
+    Strings viewers = {VELLUMARK_PROBE_EXE};
+#ifdef VELLUMARK_VIEWER_EXE
+    viewers.push_back(VELLUMARK_VIEWER_EXE);
+#endif
+    for (const auto& program : viewers) {
+        SCOPED_TRACE(program);
+        EXPECT_GE(FindPatternInFile(program, mark, 1), 0);
+    }
+    EXPECT_EQ(FindPatternInFile(VELLUMARK_BOOK_TOOL_EXE, mark, 1), -1);
 }
 
 } // namespace

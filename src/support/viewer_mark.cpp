@@ -1,0 +1,35 @@
+#include "support/viewer_mark.h"
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+namespace vellumark::support {
+namespace {
+
+constexpr unsigned char MarkMask = 0x5A;
+
+// The mark masked at compile time: the plain text is only read by the compiler, never emitted.
+constexpr auto MaskedMark = [] {
+    constexpr std::string_view plain = VELLUMARK_VIEWER_MARK_TEXT;
+    std::array<unsigned char, plain.size()> masked{};
+    for (std::size_t i = 0; i < plain.size(); ++i) {
+        masked[i] = static_cast<unsigned char>(static_cast<unsigned char>(plain[i]) ^ MarkMask);
+    }
+    return masked;
+}();
+
+// Read through a volatile so that no optimiser folds the plain bytes back into the program.
+const volatile unsigned char RuntimeMask = MarkMask;
+
+} // namespace
+
+std::string ViewerMark() {
+    std::string mark(MaskedMark.size(), '\0');
+    for (std::size_t i = 0; i < MaskedMark.size(); ++i) {
+        mark[i] = static_cast<char>(MaskedMark[i] ^ RuntimeMask);
+    }
+    return mark;
+}
+
+} // namespace vellumark::support

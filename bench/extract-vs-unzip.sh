@@ -5,7 +5,8 @@
 #
 #   bench/extract-vs-unzip.sh [BUILD_DIR] [RUNS]
 #
-# BUILD_DIR (default build-bench) gets a release build of vellumark-book when it has none; the books
+# BUILD_DIR (default build-bench) gets a release build of the viewer and vellumark-book when it has
+# none (books are built on the viewer, the only program the tool appends them to); the books
 # are kept in BUILD_DIR/bench-books and made only once. Each extraction runs RUNS times (default 5)
 # after one warm-up into a fresh folder; the figures are the median wall time and the largest
 # resident set seen (/usr/bin/time). Not a test: it prints figures.
@@ -27,19 +28,19 @@ fi
 pydoc=/usr/share/doc/python3-doc/html
 
 tool="$build/tools/vellumark-book"
-if [ ! -x "$tool" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELLUMARK_BUILD_VIEWER=OFF \
+if [ ! -x "$build/vellumark" ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELLUMARK_BUILD_VIEWER=ON \
     -DVELLUMARK_BUILD_TESTS=OFF >/dev/null
 fi
-cmake --build "$build" -j "$(nproc)" --target vellumark-book >/dev/null
+cmake --build "$build" -j "$(nproc)" --target vellumark vellumark-book >/dev/null
 
 books="$build/bench-books"
 mkdir -p "$books"
 work=$(mktemp -d "${TMPDIR:-/tmp}/vellumark-extract-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-# Any program can carry a book for the tool: the archive is found by the signature search.
-carrier=$(type -P true)
+# The book tool appends books only to a viewer program.
+carrier="$build/vellumark"
 
 make_book() { # make_book NAME COPIES: the python3-doc tree, once or COPIES times in subfolders
   local name=$1 copies=$2 book="$books/$1.book"

@@ -23,13 +23,13 @@ if [ -z "$pydoc" ]; then
 fi
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELLUMARK_BUILD_TESTS=OFF -DVELLUMARK_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" -j "$(nproc)" --target search_bench vellumark-book >/dev/null
+cmake --build "$build" -j "$(nproc)" --target search_bench vellumark vellumark-book >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp -rL "$pydoc" "$work/source"
-# Any program can carry the book; the find only needs its extracted files.
-"$build/tools/vellumark-book" build "$work/source" -o "$work/book" --viewer "$build/bench/search_bench" >/dev/null
+# The find only needs the book's extracted files; the viewer carries the book.
+"$build/tools/vellumark-book" build "$work/source" -o "$work/book" --viewer "$build/vellumark" >/dev/null
 mkdir "$work/extracted"
 "$build/tools/vellumark-book" extract "$work/book" -C "$work/extracted" >/dev/null
 

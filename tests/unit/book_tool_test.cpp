@@ -3,6 +3,7 @@
 
 #include "archive/extract.h"
 #include "book_tool/book_files.h"
+#include "book_tool/book_tool_fixture.h"
 #include "book_tool/process_runner.h"
 #include "protect/page_format.h"
 #include "protect/scrambler.h"
@@ -21,20 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string Tool = VELLUMARK_BOOK_TOOL_EXE;
-const std::string Probe = VELLUMARK_PROBE_EXE;
-
-ProcessResult RunTool(const std::vector<std::string>& args) {
-    std::vector<std::string> argv{Tool};
-    argv.insert(argv.end(), args.begin(), args.end());
-    return RunProcess(argv);
-}
-
-std::string Describe(const ProcessResult& result) {
-    return "exit " + std::to_string(result.exitCode) + "\nstdout:\n" + result.out + "\nstderr:\n" +
-           result.err;
-}
-
 // A source folder with the shapes a book meets: nested folders, an empty file, binary data that
 // does not compress, a configuration file in a subfolder, and an empty folder.
 std::map<std::string, std::string> SampleTree() {
@@ -47,7 +34,7 @@ std::map<std::string, std::string> SampleTree() {
     binary += std::string(50000, '\0');
     binary += NoiseBytes(3000, 2);
     return {
-        {"index.htm", page},
+        {"index.html", page},
         {"empty.txt", ""},
         {"images/noise.bin", binary},
         {"chapters/part one/deeper/page.htm", "<p>deep</p>\r\n"},
@@ -71,32 +58,6 @@ std::map<std::string, std::string> AsExtracted(const std::map<std::string, std::
     }
     return result;
 }
-
-class BookToolTest : public ::testing::Test {
-protected:
-    std::string Source() const { return scratch_ / "src"; }
-    std::string Book() const { return scratch_ / "book"; }
-    std::string Out() const { return scratch_ / "out"; }
-
-    ProcessResult Build(std::vector<std::string> extra = {}) {
-        std::vector<std::string> args{"build", Source(), "-o", Book(), "--viewer", Probe};
-        args.insert(args.end(), extra.begin(), extra.end());
-        return RunTool(args);
-    }
-
-    void BuildOk(std::vector<std::string> extra = {}) {
-        const auto result = Build(std::move(extra));
-        ASSERT_EQ(result.exitCode, 0) << Describe(result);
-    }
-
-    std::map<std::string, std::string> ExtractOk(const std::string& book) {
-        const auto result = RunTool({"extract", book, "-C", Out(), "--verify"});
-        EXPECT_EQ(result.exitCode, 0) << Describe(result);
-        return ReadFileTree(Out());
-    }
-
-    TempDir scratch_;
-};
 
 TEST_F(BookToolTest, BuildListExtractGivesBackEveryFile) {
     const auto files = SampleTree();
@@ -145,7 +106,7 @@ TEST_F(BookToolTest, UnzipAcceptsTheBook) {
 TEST_F(BookToolTest, FirstEntryCarriesTheSignatureAndIsAFile) {
     fs::create_directories(Source() + "/0 empty folder");
     WriteFileAndFolders(Source() + "/1 noise.bin", NoiseBytes(5000, 3));
-    WriteFileAndFolders(Source() + "/2 page.htm", "<p>hello</p>");
+    WriteFileAndFolders(Source() + "/2 index.html", "<p>hello</p>");
     BuildOk();
 
     const std::string book = ReadFile(Book());
@@ -157,7 +118,7 @@ TEST_F(BookToolTest, FirstEntryCarriesTheSignatureAndIsAFile) {
     EXPECT_EQ(book.substr(start + 30, nameLength), "1 noise.bin");
 
     EXPECT_EQ(ExtractOk(Book()), (std::map<std::string, std::string>{{"1 noise.bin", NoiseBytes(5000, 3)},
-                                                                     {"2 page.htm", "<p>hello</p>"}}));
+                                                                     {"2 index.html", "<p>hello</p>"}}));
     EXPECT_TRUE(fs::is_directory(Out() + "/0 empty folder"));
 }
 
@@ -208,7 +169,7 @@ TEST_F(BookToolTest, VerifyNamesTheDamagedEntry) {
     WriteFileAndFolders(Source() + "/a.htm", std::string(2000, 'a'));
     WriteFileAndFolders(Source() + "/noise.bin", NoiseBytes(4000, 4));
     WriteFileAndFolders(Source() + "/z.htm", std::string(2000, 'z'));
-    BuildOk();
+    BuildOk({"--first", "z.htm"});
 
     std::string book = ReadFile(Book());
     // The first "noise.bin" after the program is the name in its local header; the stored data
@@ -230,7 +191,7 @@ TEST_F(BookToolTest, VerifyNamesTheDamagedEntry) {
 // Without --viewer the tool takes the viewer installed beside it, or the one a folder above it as
 // in a build tree, and says where it looked when there is none.
 TEST_F(BookToolTest, DefaultViewerIsFoundBesideOrAboveTheTool) {
-    WriteFileAndFolders(Source() + "/index.htm", "<p>x</p>");
+    WriteFileAndFolders(Source() + "/index.html", "<p>x</p>");
     const std::string tool = scratch_ / "tree/tools/vellumark-book";
     fs::create_directories(scratch_ / "tree/tools");
     fs::copy_file(Tool, tool);
@@ -250,7 +211,7 @@ TEST_F(BookToolTest, DefaultViewerIsFoundBesideOrAboveTheTool) {
 
 // A name that climbs out of the extraction folder is listed as refused and never written.
 TEST_F(BookToolTest, NamesLeavingTheFolderAreMarkedAndNotWritten) {
-    WriteFileAndFolders(Source() + "/a.htm", std::string(500, 'a'));
+    WriteFileAndFolders(Source() + "/index.html", std::string(500, 'a'));
     WriteFileAndFolders(Source() + "/zz/evil.htm", "<p>evil</p>");
     BuildOk();
     std::string book = ReadFile(Book());
@@ -267,16 +228,17 @@ TEST_F(BookToolTest, NamesLeavingTheFolderAreMarkedAndNotWritten) {
     const auto extracted = RunTool({"extract", Book(), "-C", Out()});
     EXPECT_EQ(extracted.exitCode, 0) << Describe(extracted);
     EXPECT_FALSE(fs::exists(scratch_ / "evil.htm"));
-    EXPECT_EQ(ReadFileTree(Out()), (std::map<std::string, std::string>{{"a.htm", std::string(500, 'a')}}));
+    EXPECT_EQ(ReadFileTree(Out()),
+              (std::map<std::string, std::string>{{"index.html", std::string(500, 'a')}}));
 }
 
 // The viewer's message boxes reach the console, and a run that showed an error box fails.
 TEST_F(BookToolTest, MessageBoxesArePrintedAndFailTheRun) {
     WriteFileAndFolders(Source() + "/a.htm", std::string(500, 'a'));
-    WriteFileAndFolders(Source() + "/b.htm", "<p>b</p>");
+    WriteFileAndFolders(Source() + "/index.html", "<p>b</p>");
     BuildOk();
     std::string book = ReadFile(Book());
-    const auto name = book.find("b.htm", fs::file_size(Probe));
+    const auto name = book.find("index.html", fs::file_size(Probe));
     ASSERT_NE(name, std::string::npos);
     book[name] = '\0'; // an empty stored name ends the walk with a message
     WriteFileAndFolders(Book(), book);
@@ -289,7 +251,7 @@ TEST_F(BookToolTest, MessageBoxesArePrintedAndFailTheRun) {
 }
 
 TEST_F(BookToolTest, SetAddsAndReplacesConfigurationKeys) {
-    WriteFileAndFolders(Source() + "/index.htm", "<p>x</p>");
+    WriteFileAndFolders(Source() + "/index.html", "<p>x</p>");
     WriteFileAndFolders(Source() + "/KESTRA.CFG",
                         "; kept\r\n[Window]\r\nCaption=Old\r\nWidth=800\r\n\r\n[Other]\r\nA=1\r\n");
     BuildOk({"--set", "window.caption=New Title", "--set", "Window.Height=600", "--set",
@@ -303,14 +265,14 @@ TEST_F(BookToolTest, SetAddsAndReplacesConfigurationKeys) {
 }
 
 TEST_F(BookToolTest, SetMakesAConfigurationWhenTheFolderHasNone) {
-    WriteFileAndFolders(Source() + "/index.htm", "<p>x</p>");
+    WriteFileAndFolders(Source() + "/index.html", "<p>x</p>");
     BuildOk({"--set", "Window.Caption=Made"});
     EXPECT_EQ(ExtractOk(Book()).at("KESTRA.CFG"), "[Window]\r\nCaption=Made\r\n");
 }
 
 // Extraction writes every KESTRA.CFG at the root, later over earlier: the root one must be last.
 TEST_F(BookToolTest, RootConfigurationWinsOverNestedOnes) {
-    WriteFileAndFolders(Source() + "/index.htm", "<p>x</p>");
+    WriteFileAndFolders(Source() + "/index.html", "<p>x</p>");
     WriteFileAndFolders(Source() + "/KESTRA.CFG", "[Window]\r\nCaption=Root\r\n");
     WriteFileAndFolders(Source() + "/old/KESTRA.CFG", "[Window]\r\nCaption=Old\r\n");
     const auto result = Build();
@@ -321,7 +283,7 @@ TEST_F(BookToolTest, RootConfigurationWinsOverNestedOnes) {
 }
 
 TEST_F(BookToolTest, PasswordIsStoredScrambled) {
-    WriteFileAndFolders(Source() + "/index.htm", "<p>x</p>");
+    WriteFileAndFolders(Source() + "/index.html", "<p>x</p>");
     BuildOk({"--password", "Open Sesame"});
     const std::string config = ExtractOk(Book()).at("KESTRA.CFG");
     EXPECT_EQ(config.find("Open Sesame"), std::string::npos);
@@ -332,7 +294,7 @@ TEST_F(BookToolTest, PasswordIsStoredScrambled) {
 TEST_F(BookToolTest, EncryptStoresMatchingPagesInThePageFormat) {
     const std::string page = "<html>\r\n<p>secret words</p>\r\n</html>\r\n";
     const std::string picture = NoiseBytes(300, 5);
-    WriteFileAndFolders(Source() + "/index.htm", "<p>open</p>\r\n");
+    WriteFileAndFolders(Source() + "/index.html", "<p>open</p>\r\n");
     WriteFileAndFolders(Source() + "/sealed/letter.htm", page);
     WriteFileAndFolders(Source() + "/sealed/picture.png", picture);
     const auto result = Build({"--encrypt", "sealed/*", "--encrypt", "nothing*"});
@@ -345,13 +307,13 @@ TEST_F(BookToolTest, EncryptStoresMatchingPagesInThePageFormat) {
     const auto files = ExtractOk(Book());
     EXPECT_EQ(files.at("sealed/letter.htm"), protect::EncryptPageBytes(page));
     EXPECT_EQ(files.at("sealed/picture.png"), picture);
-    EXPECT_EQ(files.at("index.htm"), "<p>open</p>\r\n");
+    EXPECT_EQ(files.at("index.html"), "<p>open</p>\r\n");
     EXPECT_EQ(ReadFile(Book()).find("secret words"), std::string::npos);
 }
 
 // Rebuilding a book inside its own source folder must not pack the old book.
 TEST_F(BookToolTest, BookInsideItsSourceFolderIsLeftOut) {
-    WriteFileAndFolders(Source() + "/index.htm", "<p>x</p>");
+    WriteFileAndFolders(Source() + "/index.html", "<p>x</p>");
     const std::string book = Source() + "/book.run";
     for (int round = 0; round < 2; ++round) {
         const auto result = RunTool({"build", Source(), "-o", book, "--viewer", Probe});
@@ -363,7 +325,7 @@ TEST_F(BookToolTest, BookInsideItsSourceFolderIsLeftOut) {
 
 struct ErrorCase {
     const char* title;
-    std::vector<std::string> args; // "{S}" source, "{B}" book, "{P}" probe, "{T}" scratch
+    std::vector<std::string> args; // "{S}" source, "{B}" book, "{P}" probe, "{T}" scratch, "{V}" tool
     int exitCode;
     const char* message;
 };
@@ -372,11 +334,11 @@ class BookToolErrorTest : public BookToolTest, public ::testing::WithParamInterf
 
 TEST_P(BookToolErrorTest, FailsWithAClearMessage) {
     const ErrorCase& c = GetParam();
-    WriteFileAndFolders(Source() + "/index.htm", "<p>x</p>");
+    WriteFileAndFolders(Source() + "/index.html", "<p>x</p>");
     WriteFileAndFolders(scratch_ / "not-a-book.txt", "plain text, no archive here");
     WriteFileAndFolders(scratch_ / "regular-file", "x");
     fs::create_directories(scratch_ / "empty");
-    WriteFileAndFolders(scratch_ / "dangling/index.htm", "x");
+    WriteFileAndFolders(scratch_ / "dangling/index.html", "x");
     fs::create_symlink(scratch_ / "nowhere", scratch_ / "dangling/link.htm");
     const std::string longFolder(100, 'f');
     WriteFileAndFolders(scratch_ / ("long/" + longFolder + "/" + longFolder + "/" + std::string(59, 'n')),
@@ -385,8 +347,11 @@ TEST_P(BookToolErrorTest, FailsWithAClearMessage) {
     ASSERT_EQ(RunTool({"build", Source(), "-o", builtBook, "--viewer", Probe}).exitCode, 0);
 
     const auto fill = [&](std::string text) {
-        for (const auto& [key, value] : std::map<std::string, std::string>{
-                 {"{S}", Source()}, {"{B}", Book()}, {"{P}", Probe}, {"{T}", scratch_.Path()}}) {
+        for (const auto& [key, value] : std::map<std::string, std::string>{{"{S}", Source()},
+                                                                           {"{B}", Book()},
+                                                                           {"{P}", Probe},
+                                                                           {"{T}", scratch_.Path()},
+                                                                           {"{V}", Tool}}) {
             for (auto at = text.find(key); at != std::string::npos; at = text.find(key)) {
                 text.replace(at, key.size(), value);
             }
@@ -418,6 +383,59 @@ const ErrorCase ErrorCases[] = {
      {"build", "{S}", "-o", "{B}", "--viewer", "{P}", "--password", ""},
      2,
      "--password must not be empty"},
+    {"UnknownKey",
+     {"build", "{S}", "-o", "{B}", "--viewer", "{P}", "--set", "Window.Captoin=x"},
+     2,
+     "--set: unknown key Window.Captoin (nearest known key: Window.Caption)"},
+    {"UnknownSection",
+     {"build", "{S}", "-o", "{B}", "--viewer", "{P}", "--set", "Widnow.Width=800"},
+     2,
+     "--set: unknown section [Widnow] (nearest known key: Window.Width)"},
+    {"SizeNotANumber",
+     {"build", "{S}", "-o", "{B}", "--viewer", "{P}", "--set", "Window.Width=800px"},
+     2,
+     "--set: Window.Width must be a whole number (such as 800, $320 or 0x320), not '800px'"},
+    {"FlagNotZeroOrOne",
+     {"build", "{S}", "-o", "{B}", "--viewer", "{P}", "--set", "buttons.back=yes"},
+     2,
+     "--set: Buttons.Back must be 0 or 1, not 'yes'"},
+    {"ScrambledPasswordBySet",
+     {"build", "{S}", "-o", "{B}", "--viewer", "{P}", "--set", "Security.Password=x"},
+     2,
+     "Security.Password holds the scrambled password"},
+    {"FirstMatchesNothing",
+     {"build", "{S}", "-o", "{B}", "--viewer", "{P}", "--set", "HTML.First=nothere.htm"},
+     1,
+     "[HTML] First 'nothere.htm' matches no file in {S}; name the first page with --first PATH"},
+    {"FirstEmpty",
+     {"build", "{S}", "-o", "{B}", "--viewer", "{P}", "--set", "HTML.First="},
+     1,
+     "[HTML] First is empty"},
+    {"FirstPathMissing",
+     {"build", "{S}", "-o", "{B}", "--viewer", "{P}", "--first", "nothere.htm"},
+     1,
+     "--first nothere.htm: no such file in {S}"},
+    {"ViewerNotAViewer",
+     {"build", "{S}", "-o", "{B}", "--viewer", "/bin/true"},
+     1,
+     "/bin/true is not a Vellumark viewer program"},
+    {"ViewerIsTheBookTool",
+     {"build", "{S}", "-o", "{B}", "--viewer", "{V}"},
+     1,
+     "{V} is not a Vellumark viewer program"},
+    {"TwoPasswordSources",
+     {"build", "{S}", "-o", "{B}", "--viewer", "{P}", "--password", "x", "--password-file",
+      "{T}/regular-file"},
+     2,
+     "give either --password or --password-file, not both"},
+    {"PasswordFileMissing",
+     {"build", "{S}", "-o", "{B}", "--viewer", "{P}", "--password-file", "{T}/missing"},
+     1,
+     "cannot read {T}/missing: No such file or directory"},
+    {"PasswordFromEmptyInput",
+     {"build", "{S}", "-o", "{B}", "--viewer", "{P}", "--password", "-"},
+     1,
+     "no password on standard input"},
     {"ListWithoutBook", {"list"}, 2, "no BOOK given"},
     {"ExtractWithoutDestination", {"extract", "{T}/built"}, 2, "no destination given (-C DIR)"},
     {"MissingSource",
@@ -472,7 +490,7 @@ TEST_F(BookToolTest, RefusesMoreEntriesThanZipAllows) {
 }
 
 TEST_F(BookToolTest, RefusesAFileOverFourGigabytes) {
-    WriteFileAndFolders(Source() + "/index.htm", "<p>x</p>");
+    WriteFileAndFolders(Source() + "/index.html", "<p>x</p>");
     const std::string huge = Source() + "/huge.bin";
     WriteFileAndFolders(huge, "");
     fs::resize_file(huge, (std::uintmax_t{1} << 32) + 1); // sparse: no disk space is used

@@ -146,6 +146,40 @@ ConfigSetting ParseConfigSetting(const std::string& text, const std::string& com
     return setting;
 }
 
+std::vector<ConfigSetting> ListConfigKeys(std::string_view text) {
+    std::vector<ConfigSetting> keys;
+    bool inSection = false;
+    std::string sectionName;
+    for (const auto& line : SplitLines(text)) {
+        const std::string trimmed = support::TrimSpaces(line.text);
+        if (trimmed.empty() || trimmed.front() == ';') {
+            continue;
+        }
+        if (trimmed.front() == '[') {
+            const auto close = trimmed.find(']');
+            sectionName = support::TrimSpaces(std::string_view(trimmed).substr(
+                1, close == std::string::npos ? std::string::npos : close - 1));
+            inSection = true;
+            continue;
+        }
+        const auto equals = trimmed.find('=');
+        if (!inSection || equals == std::string::npos) {
+            continue;
+        }
+        const std::string key = support::TrimSpaces(std::string_view(trimmed).substr(0, equals));
+        if (key.empty()) {
+            continue;
+        }
+        std::string value = support::TrimSpaces(std::string_view(trimmed).substr(equals + 1));
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+            value.back() == value.front()) {
+            value = value.substr(1, value.size() - 2);
+        }
+        keys.push_back({sectionName, key, value});
+    }
+    return keys;
+}
+
 std::string ApplyConfigSettings(std::string_view text, const std::vector<ConfigSetting>& settings) {
     auto lines = SplitLines(text);
     std::string newline = "\r\n";

@@ -24,4 +24,9 @@ ConfigSetting ParseConfigSetting(const std::string& text, const std::string& com
 // blanks or quotes the viewer's reader would strip is written in double quotes.
 std::string ApplyConfigSettings(std::string_view text, const std::vector<ConfigSetting>& settings);
 
+// Every key line of a configuration text under a section, in file order, with its value as the
+// viewer's reader returns it (blanks and one pair of enclosing quotes removed). Lines outside any
+// section and comment lines are left out, as the reader leaves them.
+std::vector<ConfigSetting> ListConfigKeys(std::string_view text);
+
 } // namespace vellumark::book

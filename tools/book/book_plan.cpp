@@ -1,9 +1,12 @@
 #include "book_plan.h"
 
 #include "archive/local_header.h"
+#include "config_keys.h"
 #include "file_io.h"
+#include "first_page_order.h"
 #include "protect/page_format.h"
 #include "protect/scrambler.h"
+#include "support/profile_reader.h"
 #include "support/text_helpers.h"
 #include "tool_error.h"
 #include "zip_writer.h"
@@ -44,10 +47,26 @@ bool ExtractedToRoot(const std::string& name) {
     return support::AsciiUpper(name).find(ConfigFileName) != std::string::npos;
 }
 
+// The viewer ignores what it does not know and reads a wrong kind of value as something else; the
+// author's own file is only warned about, since it may be shared with other tools.
+void CheckFolderConfig(const std::string& text, const std::string& name, BookPlan& plan) {
+    for (const auto& setting : ListConfigKeys(text)) {
+        if (const auto unknown = UnknownKeyProblem(setting.section, setting.key)) {
+            plan.warnings.push_back(name + ": " + *unknown + "; the viewer ignores it");
+        } else if (const auto wrong =
+                       ValueProblem(*FindConfigKey(setting.section, setting.key), setting.value)) {
+            plan.warnings.push_back(name + ": " + *wrong);
+        }
+    }
+}
+
 void LoadConfig(const PlanRequest& request, SourceTree& tree, BookPlan& plan, PlannedEntry& config) {
     std::vector<ConfigSetting> settings = request.settings;
     if (request.password) {
         settings.push_back(PasswordSetting(*request.password));
+    }
+    if (request.firstPage) {
+        settings.push_back({"HTML", "First", *request.firstPage});
     }
     if (tree.rootConfig >= 0) {
         config.item = tree.items[static_cast<std::size_t>(tree.rootConfig)];
@@ -58,6 +77,7 @@ void LoadConfig(const PlanRequest& request, SourceTree& tree, BookPlan& plan, Pl
                                     ", the name the viewer reads");
         }
         ReadWholeFile(config.item.diskPath, config.configText);
+        CheckFolderConfig(config.configText, config.item.name, plan);
     } else if (!settings.empty()) {
         config.item.diskPath = "";
         config.item.modified = 0;
@@ -72,7 +92,46 @@ void LoadConfig(const PlanRequest& request, SourceTree& tree, BookPlan& plan, Pl
     config.item.size = config.configText.size();
 }
 
+// Each entry's path below the extraction folder, as the viewer writes it.
+std::vector<std::string> ExtractedPaths(const std::vector<PlannedEntry>& entries) {
+    std::vector<std::string> paths;
+    paths.reserve(entries.size());
+    for (const auto& entry : entries) {
+        const bool toRoot = !entry.item.isFolder && ExtractedToRoot(entry.item.name);
+        paths.push_back(toRoot ? support::FileNamePart(entry.item.name) : entry.item.name);
+    }
+    return paths;
+}
+
+// Stores the intended first page last among the entries First matches.
+void OrderFirstPage(const PlanRequest& request, BookPlan& plan) {
+    const auto choice =
+        ChooseIntendedFirstPage(ExtractedPaths(plan.entries), plan.firstValue, request.firstPage);
+    if (!choice) {
+        if (request.firstPage) {
+            throw ToolError("--first " + *request.firstPage + ": no such file in " + request.sourceFolder);
+        }
+        if (plan.firstValue.empty()) {
+            throw ToolError("[HTML] First is empty, so the viewer would find no first page; name it with "
+                            "--first PATH");
+        }
+        throw ToolError("[HTML] First '" + plan.firstValue + "' matches no file in " + request.sourceFolder +
+                        "; name the first page with --first PATH");
+    }
+    plan.firstPageMatches = choice->matches;
+    const auto page = plan.entries.begin() + static_cast<long>(choice->page);
+    std::rotate(page, page + 1, plan.entries.end());
+}
+
 } // namespace
+
+// A path inside the source folder as the tool names entries: no leading "./" or '/'.
+std::string EntryNameOf(std::string path) {
+    while (path.rfind("./", 0) == 0 || path.rfind('/', 0) == 0) {
+        path.erase(0, path[0] == '/' ? 1 : 2);
+    }
+    return path;
+}
 
 BookPlan PlanBook(const PlanRequest& request) {
     BookPlan plan;
@@ -137,16 +196,17 @@ BookPlan PlanBook(const PlanRequest& request) {
                 at = it + 1;
             }
         }
+        plan.firstValue =
+            support::ProfileReader::FromText(config.configText).ReadString("HTML", "First", "index.html");
         plan.entries.insert(at, std::move(config));
+    } else {
+        plan.firstValue = "index.html";
     }
 
-    const auto firstFile = std::find_if(plan.entries.begin(), plan.entries.end(),
-                                        [](const PlannedEntry& e) { return !e.item.isFolder; });
-    if (firstFile == plan.entries.end()) {
+    const auto isFile = [](const PlannedEntry& e) { return !e.item.isFolder; };
+    if (std::none_of(plan.entries.begin(), plan.entries.end(), isFile)) {
         throw ToolError("no files to put in the book in " + request.sourceFolder);
     }
-    // The viewer finds the archive by its first header, which must be a deflated file's.
-    std::rotate(plan.entries.begin(), firstFile, firstFile + 1);
 
     if (plan.entries.size() > ZipWriter::MaxEntries) {
         throw ToolError(request.bookPath + " would hold " + std::to_string(plan.entries.size()) +
@@ -163,6 +223,15 @@ BookPlan PlanBook(const PlanRequest& request) {
         }
         plan.inputBytes += entry.item.size;
     }
+
+    OrderFirstPage(request, plan);
+    // The viewer finds the archive by its first header, which must be a deflated file's. The
+    // intended first page stays last among First's matches: it is moved to the front only when it
+    // is the book's one file.
+    const auto firstFile = std::find_if(plan.entries.begin(), plan.entries.end(), isFile);
+    std::rotate(plan.entries.begin(), firstFile, firstFile + 1);
+    const auto paths = ExtractedPaths(plan.entries);
+    plan.firstPage = paths[*PageTheViewerOpens(paths, plan.firstValue)];
     return plan;
 }
 

@@ -3,9 +3,12 @@
 #include "book_plan.h"
 #include "command_line.h"
 #include "commands.h"
+#include "config_keys.h"
 #include "file_io.h"
+#include "password_input.h"
 #include "progress_bar.h"
 #include "source_tree.h"
+#include "support/viewer_mark.h"
 #include "tool_error.h"
 #include "zip_writer.h"
 
@@ -31,15 +34,27 @@ Options:
                               it as in a build tree)
       --set SECTION.KEY=VALUE add or replace a key of KESTRA.CFG (repeatable);
                               SRC_DIR/KESTRA.CFG is the starting point when it
-                              exists
-      --password PW           lock the book with the viewer password PW
+                              exists; unknown keys and values of the wrong
+                              kind are refused (see kestra.cfg(5))
+      --first PATH            open the book on the page PATH inside SRC_DIR
+                              (sets HTML.First and stores PATH so that it wins)
+      --password-file FILE    lock the book with the viewer password on the
+                              first line of FILE
+      --password -            read the viewer password from standard input
+                              (prompted for, not echoed, on a terminal)
+      --password PW           the viewer password on the command line, where
+                              other users can see it (for scripts only)
       --encrypt GLOB          store the pages whose path inside SRC_DIR matches
                               GLOB (shell pattern, '*' also crosses '/') in the
                               encrypted page format (repeatable)
   -h, --help                  show this help
 
 Entries are sorted by name; the first is always a deflated file, so the viewer
-finds the archive. A progress bar is drawn on stderr for large books.
+finds the archive. The viewer opens the last entry whose path contains
+HTML.First (default index.html); of several matches, the shallowest (then the
+shortest path, then the first by name) is stored last, and the page the book
+opens on is printed. A First that matches no file is refused. A progress bar is
+drawn on stderr for large books.
 )";
 
 // Level 9 packs within a percent or two of libdeflate's slowest levels at several times the speed.
@@ -74,6 +89,12 @@ private:
 };
 
 void CheckViewer(const std::string& viewer, bool named) {
+    // Only a viewer reads the book appended to it; any other program makes a book that opens nothing.
+    const auto CheckMark = [&] {
+        if (archive::FindPatternInFile(viewer, support::ViewerMark(), 1) < 0) {
+            throw ToolError(viewer + " is not a Vellumark viewer program; name the viewer with --viewer EXE");
+        }
+    };
     struct stat info {};
     if (::stat(viewer.c_str(), &info) != 0) {
         if (named) {
@@ -94,6 +115,42 @@ void CheckViewer(const std::string& viewer, bool named) {
         throw ToolError("viewer " + viewer +
                         " already holds a book archive; name the bare viewer program with --viewer EXE");
     }
+    CheckMark();
+}
+
+// A setting the viewer would ignore or misread makes a broken book: refused, with the reason.
+void CheckCommandLineSetting(const ConfigSetting& setting, const std::string& command) {
+    if (const auto unknown = UnknownKeyProblem(setting.section, setting.key)) {
+        throw UsageError("--set: " + *unknown, command);
+    }
+    const ConfigKey& key = *FindConfigKey(setting.section, setting.key);
+    if (key.kind == ValueKind::Password) {
+        throw UsageError("--set: Security.Password holds the scrambled password; give the password with "
+                         "--password-file FILE or --password -",
+                         command);
+    }
+    if (const auto wrong = ValueProblem(key, setting.value)) {
+        throw UsageError("--set: " + *wrong, command);
+    }
+}
+
+std::optional<std::string> PasswordOption(const ParsedArguments& parsed, const std::string& command) {
+    if (parsed.Has("password") && parsed.Has("password-file")) {
+        throw UsageError("give either --password or --password-file, not both", command);
+    }
+    if (parsed.Has("password-file")) {
+        return ReadPasswordFile(parsed.Value("password-file"));
+    }
+    if (!parsed.Has("password")) {
+        return std::nullopt;
+    }
+    if (parsed.Value("password") == "-") {
+        return ReadPasswordFromInput(stderr);
+    }
+    std::fputs("vellumark-book build: warning: a password given with --password is visible to other users "
+               "(ps) and kept in shell history; use --password-file FILE or --password -\n",
+               stderr);
+    return parsed.Value("password");
 }
 
 // The viewer installed beside this tool; in a build tree, where the tool sits one folder below the
@@ -121,6 +178,8 @@ int RunBuild(const std::vector<std::string>& args) {
                                         {"viewer", '\0', true, false},
                                         {"set", '\0', true, true},
                                         {"password", '\0', true, false},
+                                        {"password-file", '\0', true, false},
+                                        {"first", '\0', true, false},
                                         {"encrypt", '\0', true, true},
                                         {"help", 'h', false, false}},
                                        command);
@@ -140,9 +199,14 @@ int RunBuild(const std::vector<std::string>& args) {
     request.bookPath = parsed.Value("output");
     for (const auto& text : parsed.Values("set")) {
         request.settings.push_back(ParseConfigSetting(text, command));
+        CheckCommandLineSetting(request.settings.back(), command);
     }
-    request.password =
-        parsed.Has("password") ? std::optional<std::string>(parsed.Value("password")) : std::nullopt;
+    if (parsed.Has("first")) {
+        request.firstPage = EntryNameOf(parsed.Value("first"));
+        if (request.firstPage->empty()) {
+            throw UsageError("--first wants the path of a page inside SRC_DIR", command);
+        }
+    }
     request.encryptGlobs = parsed.Values("encrypt");
     if (request.bookPath.empty() || request.sourceFolder.empty()) {
         throw UsageError("empty path given", command);
@@ -151,6 +215,7 @@ int RunBuild(const std::vector<std::string>& args) {
     const bool viewerNamed = parsed.Has("viewer");
     const std::string viewer = viewerNamed ? parsed.Value("viewer") : DefaultViewer();
     CheckViewer(viewer, viewerNamed);
+    request.password = PasswordOption(parsed, command);
 
     const BookPlan plan = PlanBook(request);
     for (const auto& warning : plan.warnings) {
@@ -204,6 +269,12 @@ int RunBuild(const std::vector<std::string>& args) {
                 zip.EntryCount(), static_cast<unsigned long long>(bookSize),
                 static_cast<unsigned long long>(archiveStart),
                 static_cast<unsigned long long>(bookSize - archiveStart));
+    std::printf("opens on %s", plan.firstPage.c_str());
+    if (plan.firstPageMatches > 1) {
+        std::printf(" (HTML.First '%s' matches %zu files; this one is stored last, so it wins)",
+                    plan.firstValue.c_str(), plan.firstPageMatches);
+    }
+    std::printf("\n");
     return ExitOk;
 }
 

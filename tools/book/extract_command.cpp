@@ -24,10 +24,14 @@ folder: KESTRA.CFG lands at the root of DIR wherever the archive stored it,
 and names that would leave DIR are not written. DIR is created if missing.
 The viewer's message boxes are printed on stderr as "TITLE: text".
 
+Entries whose data cannot be decoded, and an archive that breaks off before
+its central directory (a truncated or damaged book), are named and make the
+command fail.
+
 Options:
   -C, --directory DIR   the folder to extract into
-      --verify          check every entry against its CRC-32; name each damaged
-                        entry and fail when there is one
+      --verify          check every entry against its CRC-32 as well; name each
+                        damaged entry and fail when there is one
   -h, --help            show this help
 )";
 
@@ -105,8 +109,11 @@ int RunExtract(const std::vector<std::string>& args) {
         std::fprintf(stderr, "vellumark-book extract: %zu damaged entries in %s\n",
                      result.damagedEntries.size(), book.c_str());
     }
-    const bool failed =
-        !result.damagedEntries.empty() || !result.unwrittenEntries.empty() || boxes.ErrorShown();
+    if (!result.endProblem.empty()) {
+        std::fprintf(stderr, "vellumark-book extract: %s: %s\n", book.c_str(), result.endProblem.c_str());
+    }
+    const bool failed = !result.damagedEntries.empty() || !result.unwrittenEntries.empty() ||
+                        !result.endProblem.empty() || boxes.ErrorShown();
     return failed ? ExitFailure : ExitOk;
 }
 

@@ -1,9 +1,18 @@
+#include "app/first_page.h"
+#include "archive/entry_plan.h"
 #include "book_file.h"
 #include "command_line.h"
 #include "commands.h"
+#include "console_message_box.h"
+#include "protect/page_format.h"
+#include "protect/scrambler.h"
+#include "support/private_folder.h"
+#include "support/profile_reader.h"
 #include "tool_error.h"
 
 #include <cstdio>
+#include <fstream>
+#include <set>
 
 namespace vellumark::book {
 
@@ -14,8 +23,14 @@ constexpr const char* ListHelp = R"(Usage: vellumark-book list BOOK
 Lists the entries of the archive in BOOK as the viewer's extraction meets them,
 walking the same local headers in the same order: uncompressed size,
 compressed size, method and name. Entries the viewer would not write are
-marked. BOOK may be any file the viewer's signature search finds an archive in,
-also a plain ZIP archive whose first entry is a deflated file.
+marked, and so are pages stored in the encrypted page format. Then it says
+whether the book asks for a viewer password and which page it opens on.
+
+The book is extracted into a private temporary folder (removed afterwards) to
+check every entry; a damaged or truncated book is reported with the entry where
+it breaks, and the command then fails. BOOK may be any file the viewer's
+signature search finds an archive in, also a plain ZIP archive whose first
+entry is a deflated file.
 
 Options:
   -h, --help   show this help
@@ -33,7 +48,7 @@ std::string MethodName(std::uint16_t method) {
 }
 
 // What the viewer does to an entry, when it is not simply writing its data.
-std::string Remark(const archive::ArchiveEntryInfo& entry) {
+std::string Remark(const archive::ArchiveEntryInfo& entry, bool encryptedPage) {
     if (!entry.extracted) {
         return "  [refused: not extracted]";
     }
@@ -43,7 +58,66 @@ std::string Remark(const archive::ArchiveEntryInfo& entry) {
     if (entry.method != 0 && entry.method != 8) {
         return "  [unknown method: written empty]";
     }
-    return "";
+    return encryptedPage ? "  [encrypted page]" : "";
+}
+
+// The extraction folder of one inspection, removed with everything in it at the end.
+class ScratchFolder {
+public:
+    ScratchFolder() : path_(support::MakePrivateTempFolder()) {}
+    ~ScratchFolder() { support::RemovePrivateFolder(path_); }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+bool StartsWithEncryptedMarker(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string first(protect::EncryptedPageMarker.size() + 1, '\0');
+    in.read(first.data(), static_cast<std::streamsize>(first.size()));
+    first.resize(static_cast<std::size_t>(in.gcount()));
+    // The marker is a whole line: it ends the file or a carriage return follows it.
+    return first.rfind(protect::EncryptedPageMarker, 0) == 0 &&
+           (first.size() == protect::EncryptedPageMarker.size() || first.back() == '\r');
+}
+
+// What the viewer makes of the book at start-up, found by extracting it with the viewer's code.
+struct Inspection {
+    archive::ExtractResult result;
+    std::set<std::string> encryptedPages; // paths below the extraction folder
+    bool viewerPassword = false;
+    std::string firstValue;
+    std::string firstPage; // below the extraction folder; empty when First matches nothing
+    bool errorShown = false;
+};
+
+Inspection Inspect(const std::string& book) {
+    Inspection inspection;
+    ScratchFolder folder;
+    auto state = OpenBook(book);
+    ConsoleMessageBox boxes(stderr);
+    archive::ExtractOptions options;
+    options.searchSignatureInOtherFile = true;
+    options.verifyCrc = true;
+    inspection.result = archive::ExtractAttachedArchive(state, folder.Path(), boxes, options);
+    inspection.errorShown = boxes.ErrorShown();
+    for (const auto& path : state.ExtractedFileList) {
+        if (path.back() != '/' && protect::IsPageAddress(path) && StartsWithEncryptedMarker(path)) {
+            inspection.encryptedPages.insert(path.substr(folder.Path().size()));
+        }
+    }
+    const support::ProfileReader config(folder.Path() + "KESTRA.CFG");
+    const std::string stored = config.ReadString("Security", "Password", protect::DefaultViewerPassword());
+    inspection.viewerPassword = protect::UnscrambleValue(stored) != protect::NoViewerPassword;
+    inspection.firstValue = config.ReadString("HTML", "First", "index.html");
+    const auto choice = app::ChooseBookPage(state.ExtractedFileList, inspection.firstValue, folder.Path());
+    if (!choice.currentFile.empty()) {
+        inspection.firstPage = choice.currentFile.substr(folder.Path().size());
+    }
+    return inspection;
 }
 
 } // namespace
@@ -63,6 +137,7 @@ int RunList(const std::vector<std::string>& args) {
     const auto state = OpenBook(book);
     const auto start = archive::LocateAttachedArchive(state, true);
     const auto entries = archive::ListAttachedArchive(state, true);
+    const Inspection inspection = Inspect(book);
 
     std::printf("Archive at byte %lld of %s\n", static_cast<long long>(start), book.c_str());
     std::printf("%12s %12s  %-10s %s\n", "Size", "Packed", "Method", "Name");
@@ -70,9 +145,10 @@ int RunList(const std::vector<std::string>& args) {
     unsigned long long packed = 0;
     std::size_t refused = 0;
     for (const auto& entry : entries) {
+        const bool encrypted = inspection.encryptedPages.count(archive::PlanEntry(entry.name).item) != 0;
         std::printf("%12lu %12lu  %-10s %s%s\n", static_cast<unsigned long>(entry.uncompressedSize),
                     static_cast<unsigned long>(entry.compressedSize), MethodName(entry.method).c_str(),
-                    entry.name.c_str(), Remark(entry).c_str());
+                    entry.name.c_str(), Remark(entry, encrypted).c_str());
         size += entry.uncompressedSize;
         packed += entry.compressedSize;
         refused += entry.extracted ? 0 : 1;
@@ -82,7 +158,28 @@ int RunList(const std::vector<std::string>& args) {
         std::printf(", %zu refused", refused);
     }
     std::printf("\n");
-    return ExitOk;
+    std::printf("Encrypted pages: %zu\n", inspection.encryptedPages.size());
+    std::printf("Viewer password: %s\n", inspection.viewerPassword ? "yes" : "no");
+    if (inspection.firstPage.empty()) {
+        std::printf("Opens on: no page of the book (HTML.First '%s' matches no entry)\n",
+                    inspection.firstValue.c_str());
+    } else {
+        std::printf("Opens on: %s\n", inspection.firstPage.c_str());
+    }
+
+    const auto& result = inspection.result;
+    for (const auto& name : result.damagedEntries) {
+        std::fprintf(stderr, "vellumark-book list: damaged entry: %s\n", name.c_str());
+    }
+    for (const auto& name : result.unwrittenEntries) {
+        std::fprintf(stderr, "vellumark-book list: cannot extract entry %s\n", name.c_str());
+    }
+    if (!result.endProblem.empty()) {
+        std::fprintf(stderr, "vellumark-book list: %s: %s\n", book.c_str(), result.endProblem.c_str());
+    }
+    const bool failed = !result.damagedEntries.empty() || !result.unwrittenEntries.empty() ||
+                        !result.endProblem.empty() || inspection.errorShown;
+    return failed ? ExitFailure : ExitOk;
 }
 
 } // namespace vellumark::book

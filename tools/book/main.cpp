@@ -2,6 +2,7 @@
 // viewer's own locate-and-extract code.
 
 #include "commands.h"
+#include "support/version.h"
 #include "tool_error.h"
 
 #include <cstdio>
@@ -20,7 +21,9 @@ Commands:
   list BOOK               list the entries the viewer finds in BOOK
   extract BOOK -C DIR     extract BOOK into DIR exactly as the viewer does
 
-Run 'vellumark-book COMMAND --help' for the options of a command.
+Run 'vellumark-book COMMAND --help' for the options of a command,
+'vellumark-book --version' for the version. See vellumark-book(1) and
+kestra.cfg(5).
 )";
 
 int Dispatch(const std::string& command, const std::vector<std::string>& args) {
@@ -48,6 +51,10 @@ int main(int argc, char** argv) {
     }
     if (words[0] == "--help" || words[0] == "-h" || words[0] == "help") {
         std::fputs(Usage, stdout);
+        return ExitOk;
+    }
+    if (words[0] == "--version" || words[0] == "-V") {
+        std::printf("vellumark-book %s\n", VELLUMARK_VERSION);
         return ExitOk;
     }
     const std::string& command = words[0];

@@ -22,7 +22,8 @@ void ClosePair(int fds[2]) {
 
 } // namespace
 
-ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& workingFolder) {
+ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& workingFolder,
+                         const std::string& inputFile) {
     int outPipe[2] = {-1, -1};
     int errPipe[2] = {-1, -1};
     if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) {
@@ -43,9 +44,9 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
     }
     if (child == 0) {
         // Only async-signal-safe calls between fork and exec.
-        const int devNull = ::open("/dev/null", O_RDONLY);
-        if (devNull >= 0) {
-            ::dup2(devNull, 0);
+        const int input = ::open(inputFile.empty() ? "/dev/null" : inputFile.c_str(), O_RDONLY);
+        if (input >= 0) {
+            ::dup2(input, 0);
         }
         ::dup2(outPipe[1], 1);
         ::dup2(errPipe[1], 2);

@@ -11,9 +11,10 @@ struct ProcessResult {
     std::string err;
 };
 
-// Runs argv[0] (a path, not searched in PATH unless it has no '/') with the given arguments and
-// an empty stdin, collecting stdout and stderr. `workingFolder` is the child's current folder when
-// not empty.
-ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& workingFolder = "");
+// Runs argv[0] (a path, not searched in PATH unless it has no '/') with the given arguments,
+// collecting stdout and stderr. `workingFolder` is the child's current folder when not empty; stdin
+// reads `inputFile`, or nothing when it is empty.
+ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& workingFolder = "",
+                         const std::string& inputFile = "");
 
 } // namespace vellumark::testing

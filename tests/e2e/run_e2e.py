@@ -32,6 +32,7 @@ class Case:
         source = os.path.join(self.workdir, "pages")
         os.makedirs(source, exist_ok=True)
         for name, text in pages.items():
+            os.makedirs(os.path.dirname(os.path.join(source, name)), exist_ok=True)
             with open(os.path.join(source, name), "w") as f:
                 f.write(text)
         book = os.path.join(self.workdir, "book")
@@ -91,6 +92,19 @@ def first_page(case):
     folder = viewer.private_folder()
     if not os.path.isfile(os.path.join(folder, "index.html")):
         raise TestFailure(f"the book was not extracted into the private folder {folder}")
+
+
+def first_page_order(case):
+    # The viewer opens the last entry whose path holds First ("index.html"); in name order the
+    # sub-folders' index pages would come after the root one.
+    book = case.make_book({
+        "index.html": colour_page(GREEN, marker="root index"),
+        "a/index.html": colour_page(RED, marker="a"),
+        "library/deep/index.html": colour_page(RED, marker="library"),
+        "whatsnew/index.html": colour_page(RED, marker="whatsnew"),
+    })
+    case.start(book)
+    case.expect_page(GREEN, "the root index page")
 
 
 def back_forward_home(case):
@@ -199,8 +213,8 @@ def exit_cleans_up(case):
                 raise TestFailure(f"decrypted text left in {os.path.join(root, name)}")
 
 
-CASES = {f.__name__: f for f in (first_page, back_forward_home, context_menu, encrypted_page, wrong_password, right_password,
-                                 exit_cleans_up)}
+CASES = {f.__name__: f for f in (first_page, first_page_order, back_forward_home, context_menu, encrypted_page,
+                                 wrong_password, right_password, exit_cleans_up)}
 
 
 if __name__ == "__main__":

@@ -89,12 +89,6 @@ private:
 };
 
 void CheckViewer(const std::string& viewer, bool named) {
-    // Only a viewer reads the book appended to it; any other program makes a book that opens nothing.
-    const auto CheckMark = [&] {
-        if (archive::FindPatternInFile(viewer, support::ViewerMark(), 1) < 0) {
-            throw ToolError(viewer + " is not a Vellumark viewer program; name the viewer with --viewer EXE");
-        }
-    };
     struct stat info {};
     if (::stat(viewer.c_str(), &info) != 0) {
         if (named) {
@@ -115,7 +109,10 @@ void CheckViewer(const std::string& viewer, bool named) {
         throw ToolError("viewer " + viewer +
                         " already holds a book archive; name the bare viewer program with --viewer EXE");
     }
-    CheckMark();
+    // Only a viewer reads the book appended to it; any other program makes a book that opens nothing.
+    if (archive::FindPatternInFile(viewer, support::ViewerMark(), 1) < 0) {
+        throw ToolError(viewer + " is not a Vellumark viewer program; name the viewer with --viewer EXE");
+    }
 }
 
 // A setting the viewer would ignore or misread makes a broken book: refused, with the reason.

@@ -94,10 +94,9 @@ struct Inspection {
     bool errorShown = false;
 };
 
-Inspection Inspect(const std::string& book) {
+Inspection Inspect(archive::ExtractionState state) {
     Inspection inspection;
     ScratchFolder folder;
-    auto state = OpenBook(book);
     ConsoleMessageBox boxes(stderr);
     archive::ExtractOptions options;
     options.searchSignatureInOtherFile = true;
@@ -137,7 +136,7 @@ int RunList(const std::vector<std::string>& args) {
     const auto state = OpenBook(book);
     const auto start = archive::LocateAttachedArchive(state, true);
     const auto entries = archive::ListAttachedArchive(state, true);
-    const Inspection inspection = Inspect(book);
+    const Inspection inspection = Inspect(state);
 
     std::printf("Archive at byte %lld of %s\n", static_cast<long long>(start), book.c_str());
     std::printf("%12s %12s  %-10s %s\n", "Size", "Packed", "Method", "Name");

@@ -153,7 +153,12 @@ INSTANTIATE_TEST_SUITE_P(
                     StoredEntry("..\\up3.txt", "u"), StoredEntry("..", "u"),
                     StoredEntry("x/KESTRA.CFG/..", "u"), StoredEntry("ok/..x/fine..txt", "f")},
                    {"ok/..x/fine..txt"},
-                   {"ok/", "ok/..x/", "ok/..x/fine..txt=1"}}),
+                   {"ok/", "ok/..x/", "ok/..x/fine..txt=1"}},
+        LayoutCase{"a climbing name never lands at the root as the configuration or beside it",
+                   {StoredEntry("KESTRA.CFG", "[own]"), StoredEntry("..\\KESTRA.CFG", "[evil]"),
+                    StoredEntry("KESTRA.CFG/../../x.txt", "u"), StoredEntry("a/../kestra.cfg", "[evil]")},
+                   {"KESTRA.CFG"},
+                   {"KESTRA.CFG=5"}}),
     [](const ::testing::TestParamInfo<LayoutCase>& info) {
         // "a zero byte cuts the name" -> "AZeroByteCutsTheName"
         std::string name;
@@ -307,6 +312,24 @@ TEST_F(Extraction, ProgressIsReportedAsTheBookIsRead) {
         EXPECT_EQ(calls[i].second, total);
     }
     EXPECT_EQ(Extracted("big.bin"), big);
+}
+
+TEST_F(Extraction, ListingMarksTheNamesTheExtractionRefuses) {
+    const Strings names = {"../KESTRA.CFG",      "..\\KESTRA.CFG",  "KESTRA.CFG/../../x.txt",
+                           "docs/../kestra.cfg", "docs/kestra.cfg", "a/..b/c.htm",
+                           "x:KESTRA.CFG"};
+    std::vector<ZipEntry> entries{LeadEntry()};
+    for (const auto& name : names) {
+        entries.push_back(StoredEntry(name, "x"));
+    }
+    state.SourceExe = WriteBook(testing::BuildZip(entries));
+    const auto listed = ListAttachedArchive(state, true);
+    ASSERT_EQ(listed.size(), names.size() + 1);
+    const std::vector<bool> expected = {true, false, false, false, false, true, true, true};
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        SCOPED_TRACE(listed[i].name);
+        EXPECT_EQ(listed[i].extracted, expected[i]);
+    }
 }
 
 TEST_F(Extraction, ListingWalksTheSameEntriesWithoutWriting) {

@@ -49,13 +49,14 @@ bool IsOn(const std::string& value) {
     return value == "1";
 }
 
+// Captions are shown as UTF-8: a cut inside a character would spoil the whole caption.
 std::string Caption(const std::string& value) {
-    return support::LeftText(value, MaxCaptionLength);
+    return support::LeftTextAtCharBoundary(value, MaxCaptionLength);
 }
 
 // Pictures are always looked for at the root of the extraction folder, by their file name alone.
 std::string PicturePath(const std::string& value, const std::string& tempFolder) {
-    return support::LeftText(tempFolder + support::FileNamePart(value), MaxCaptionLength);
+    return support::LeftTextAtCharBoundary(tempFolder + support::FileNamePart(value), MaxCaptionLength);
 }
 
 } // namespace

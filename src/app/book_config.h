@@ -21,7 +21,8 @@ struct BookConfig {
     struct ButtonSettings {
         bool visible = true;
         std::string caption;
-        // Paths at the root of the extraction folder (cut to 255 characters); not checked here.
+        // Paths at the root of the extraction folder (cut to 255 bytes at a character boundary);
+        // not checked here.
         std::string focusedPicture;
         std::string normalPicture;
     };

@@ -1,5 +1,6 @@
 #include "app/book_config.h"
 
+#include "app/extracted_names.h"
 #include "app/path_checks.h"
 #include "protect/scrambler.h"
 #include "support/text_helpers.h"
@@ -108,18 +109,19 @@ void ApplyToolbarAndMenu(const BookConfig& config, ui::MainWindowView& window) {
     }
 }
 
-void LoadButtonPictures(const BookConfig& config, ui::MainWindowView& window) {
-    for (std::size_t i = 0; i < config.buttons.size(); ++i) {
-        if (IsExistingFile(config.buttons[i].focusedPicture)) {
-            window.LoadButtonPicture(static_cast<ui::ToolbarButton>(i), ui::ButtonLook::Focused,
-                                     config.buttons[i].focusedPicture);
+void LoadButtonPictures(const BookConfig& config, const std::vector<std::string>& extractedFiles,
+                        ui::MainWindowView& window) {
+    const auto load = [&](std::size_t i, ui::ButtonLook look, const std::string& configured) {
+        const std::string path = FindExtractedFile(extractedFiles, configured);
+        if (IsExistingFile(path)) {
+            window.LoadButtonPicture(static_cast<ui::ToolbarButton>(i), look, path);
         }
+    };
+    for (std::size_t i = 0; i < config.buttons.size(); ++i) {
+        load(i, ui::ButtonLook::Focused, config.buttons[i].focusedPicture);
     }
     for (std::size_t i = 0; i < config.buttons.size(); ++i) {
-        if (IsExistingFile(config.buttons[i].normalPicture)) {
-            window.LoadButtonPicture(static_cast<ui::ToolbarButton>(i), ui::ButtonLook::Normal,
-                                     config.buttons[i].normalPicture);
-        }
+        load(i, ui::ButtonLook::Normal, config.buttons[i].normalPicture);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/about_text.h"
 #include "app/book_config.h"
+#include "app/extracted_names.h"
 #include "app/first_page.h"
 #include "app/password_gate.h"
 #include "app/path_checks.h"
@@ -63,8 +64,10 @@ void TForm1::FormCreate() {
         boxes.ShowMessage(error.what(), "Error", ui::MessageKind::Error, ui::MessageButtons::Ok);
     }
 
-    const BookConfig config =
-        ReadBookConfig(support::ProfileReader(state.TempFolder + BookConfigFileName), state.TempFolder);
+    const auto& extracted = state.Extraction.ExtractedFileList;
+    const BookConfig config = ReadBookConfig(
+        support::ProfileReader(FindExtractedFile(extracted, state.TempFolder + BookConfigFileName)),
+        state.TempFolder);
     state.PrintingAllowed = config.printingAllowed;
     ApplyToolbarAndMenu(config, window);
 
@@ -84,7 +87,7 @@ void TForm1::FormCreate() {
     window.SetSizeableBorder(config.sizeable);
     window.SetCaption(config.caption);
 
-    LoadButtonPictures(config, window);
+    LoadButtonPictures(config, extracted, window);
 
     const BookPageChoice choice =
         ChooseBookPage(state.Extraction.ExtractedFileList, config.firstPage, state.StartupFolder);
@@ -92,7 +95,9 @@ void TForm1::FormCreate() {
     state.CurrentFile = choice.currentFile;
     ChangeDirectoryQuietly(state.BookFolder);
 
-    ShowLogo(config.logoName, state.TempFolder, window);
+    // The logo is looked for in the current directory, which is the book folder from here on.
+    const std::string logo = FindExtractedFile(extracted, state.BookFolder + config.logoName);
+    ShowLogo(logo.substr(FolderPart(logo).size()), state.TempFolder, window);
 
     state.CurrentFile = ApplyCommandLineAndFallbacks(state.Arguments, state.CurrentFile);
     state.StartPage = state.CurrentFile;

@@ -216,7 +216,7 @@ TEST(LoadButtonPictures, FocusedLooksFirstThenNormalOnesAndOnlyExistingFiles) {
     config.buttons[5].focusedPicture = folder.Write("exit.bmp", "BM");
 
     FakeMainWindowView window;
-    LoadButtonPictures(config, window);
+    LoadButtonPictures(config, {}, window);
     ASSERT_EQ(window.pictures.size(), 3u);
     EXPECT_EQ(window.pictures[0].button, ToolbarButton::Home);
     EXPECT_EQ(window.pictures[0].look, ui::ButtonLook::Focused);
@@ -236,7 +236,7 @@ TEST(LoadButtonPictures, AnUnreadablePictureStopsTheRestButKeepsEarlierOnes) {
     config.buttons[2].focusedPicture = folder.Write("c.bmp", "BM");
     FakeMainWindowView window;
     window.unreadablePictures.insert(config.buttons[1].focusedPicture);
-    EXPECT_THROW(LoadButtonPictures(config, window), std::runtime_error);
+    EXPECT_THROW(LoadButtonPictures(config, {}, window), std::runtime_error);
     ASSERT_EQ(window.pictures.size(), 1u);
     EXPECT_EQ(window.pictures[0].button, ToolbarButton::Back);
 }

@@ -228,6 +228,64 @@ TEST_F(StartupTest, ABookLogoNextToTheFirstPageIsShown) {
     Form().FormDestroy();
 }
 
+// Books zipped on systems whose file names ignore letter case store their configuration under
+// any spelling; the viewer must still find it, or a locked book would open without its password.
+TEST_F(StartupTest, TheConfigurationIsFoundInAnyLetterCase) {
+    const std::string locked =
+        "[Security]\nPassword=" + protect::ScrambleValue("Quill") + "\n[Window]\nCaption=Locked\n";
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files;
+        std::string caption;
+    } cases[] = {
+        {"lower case", {{"index.html", "p"}, {"kestra.cfg", locked}}, "Locked"},
+        {"mixed case in a folder", {{"index.html", "p"}, {"Book\\Kestra.Cfg", locked}}, "Locked"},
+        {"the later of two spellings",
+         {{"index.html", "p"}, {"KESTRA.CFG", "[Window]\nCaption=Old\n"}, {"kestra.cfg", locked}},
+         "Locked"},
+        {"a longer name is not the configuration",
+         {{"index.html", "p"}, {"OLDKESTRA.CFG.BAK", locked}},
+         "Folioscope"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        support::RemovePrivateFolder(state.TempFolder);
+        state = ViewerState{};
+        state.TempFolder = support::MakePrivateTempFolder();
+        state.PagePasswordFolder = configDir.path();
+        state.Extraction.SourceExe = books / "book.zip";
+        inputs = testing::FakeInputBox{};
+        inputs.answers.push_back("Quill");
+        window = FakeMainWindowView{};
+        browser = testing::FakeBrowserControl{};
+        form.reset();
+        std::filesystem::current_path(startDir.path());
+        WriteBook(c.files);
+
+        Form().FormCreate();
+        EXPECT_EQ(window.caption, c.caption);
+        EXPECT_EQ(inputs.shown.size(), c.caption == "Locked" ? 1u : 0u);
+        EXPECT_EQ(browser.navigated, std::vector<std::string>{Private("index.html")});
+        Form().FormDestroy();
+    }
+}
+
+TEST_F(StartupTest, ButtonPicturesAndTheLogoAreFoundInAnyLetterCase) {
+    WriteBook(
+        {{"index.html", "p"},
+         {"KESTRA.CFG", "[Buttons]\nBackFocus=pics\\back.bmp\nHomeNoFocus=HOME.BMP\n[Logo]\nGif=brand.gif\n"},
+         {"Back.BMP", "BM"},
+         {"home.bmp", "BM"},
+         {"Brand.GIF", "GIF89a"}});
+    Form().FormCreate();
+    ASSERT_EQ(window.pictures.size(), 2u);
+    EXPECT_EQ(window.pictures[0].path, Private("Back.BMP"));
+    EXPECT_EQ(window.pictures[1].path, Private("home.bmp"));
+    EXPECT_EQ(window.logoPaths, std::vector<std::string>{"Brand.GIF"});
+    EXPECT_FALSE(IsExistingFile(Private("brand.gif"))) << "the book's own logo, not the built-in one";
+    Form().FormDestroy();
+}
+
 TEST_F(StartupTest, ASecondViewerDoesNothingButHide) {
     WriteBook({{"index.html", "p"}});
     state.SecondInstance = true;

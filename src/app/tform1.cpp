@@ -3,6 +3,7 @@
 #include "app/about_text.h"
 #include "app/book_config.h"
 #include "app/extracted_names.h"
+#include "app/file_not_found.h"
 #include "app/first_page.h"
 #include "app/password_gate.h"
 #include "app/path_checks.h"
@@ -57,11 +58,14 @@ void TForm1::FormCreate() {
     state.SecondInstance = false;
     state.StartupFolder = CurrentDirectory();
 
+    archive::ExtractResult extraction;
+    std::string extractionError;
     try {
-        archive::ExtractAttachedArchive(state.Extraction, state.TempFolder, boxes);
+        extraction = archive::ExtractAttachedArchive(state.Extraction, state.TempFolder, boxes);
     } catch (const std::exception& error) {
         // A book that cannot be read still leaves a working viewer: the reader can open files.
-        boxes.ShowMessage(error.what(), "Error", ui::MessageKind::Error, ui::MessageButtons::Ok);
+        extractionError = error.what();
+        boxes.ShowMessage(extractionError, "Error", ui::MessageKind::Error, ui::MessageButtons::Ok);
     }
 
     const auto& extracted = state.Extraction.ExtractedFileList;
@@ -103,8 +107,16 @@ void TForm1::FormCreate() {
     state.StartPage = state.CurrentFile;
 
     if (!IsExistingFile(state.CurrentFile)) {
-        boxes.ShowMessage("File not found - " + state.CurrentFile, "Error", ui::MessageKind::Error,
-                          ui::MessageButtons::Ok);
+        const FirstFileSearch search{state.CurrentFile,
+                                     state.Extraction.SourceExe.empty() ? archive::ProgramOwnPath()
+                                                                        : state.Extraction.SourceExe,
+                                     extraction.archiveStart >= 0,
+                                     extractionError,
+                                     extraction.cutShort,
+                                     state.Extraction.ExtractedFileList.size(),
+                                     config.firstPage,
+                                     CurrentDirectory()};
+        boxes.ShowMessage(FileNotFoundText(search), "Error", ui::MessageKind::Error, ui::MessageButtons::Ok);
         return;
     }
     if (!refused) {

@@ -16,6 +16,9 @@ std::optional<WalkedEntry> ArchiveWalk::Next() {
     const std::size_t got = reader_.ReadAt(at, raw, sizeof raw);
     // A read that yields less than the signature leaves it zero, which is never accepted.
     const LocalHeader header = ParseLocalHeader(raw);
+    if (got == 0) {
+        return End(WalkStop::EndOfFile);
+    }
     if (got < 4 || !IsAcceptedHeaderSignature(header.signature)) {
         return End(WalkStop::NoHeader);
     }

@@ -169,9 +169,12 @@ ExtractResult ExtractAttachedArchiveWith(ExtractionState& state, const std::stri
             result.damagedEntries.push_back(entry->name);
         }
     }
-    if (walk.Stop() == WalkStop::EmptyName) {
+    const WalkStop stop = walk.Stop();
+    if (stop == WalkStop::EmptyName) {
         ShowArchiveError(boxes, "Error retreiving filename.", kArchiveErrorTitle);
     }
+    result.cutShort =
+        stop == WalkStop::CutHeader || stop == WalkStop::NextOutOfRange || stop == WalkStop::EndOfFile;
     if (options.progress) {
         options.progress(total, total);
     }

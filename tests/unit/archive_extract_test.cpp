@@ -314,6 +314,34 @@ TEST_F(Extraction, ProgressIsReportedAsTheBookIsRead) {
     EXPECT_EQ(Extracted("big.bin"), big);
 }
 
+// A book cut short (an interrupted copy) is told apart from a whole one, wherever the cut falls:
+// start-up names it when the page it wanted is among what was lost.
+TEST_F(Extraction, ABookCutShortIsReported) {
+    const std::string whole =
+        testing::BuildZip({LeadEntry(), StoredEntry("a.htm", "aaaa"), StoredEntry("b.htm", "bbbb")});
+    const std::size_t second = whole.find("a.htm") - 30;
+    const std::size_t third = whole.find("b.htm") - 30;
+    const std::size_t directory = third + 30 + 5 + 4;
+    struct Case {
+        const char* what;
+        std::size_t keep;
+        bool cutShort;
+    } cases[] = {
+        {"whole book", whole.size(), false},
+        {"inside the central directory", directory + 10, false},
+        {"right before the central directory", directory, true},
+        {"inside an entry's data", third + 30 + 5 + 2, true},
+        {"inside a header", third + 12, true},
+        {"right before a header", second, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto result = Extract(WriteBook(whole.substr(0, c.keep)));
+        EXPECT_GE(result.archiveStart, 0);
+        EXPECT_EQ(result.cutShort, c.cutShort);
+    }
+}
+
 TEST_F(Extraction, ListingMarksTheNamesTheExtractionRefuses) {
     const Strings names = {"../KESTRA.CFG",      "..\\KESTRA.CFG",  "KESTRA.CFG/../../x.txt",
                            "docs/../kestra.cfg", "docs/kestra.cfg", "a/..b/c.htm",

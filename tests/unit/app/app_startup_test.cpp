@@ -71,7 +71,11 @@ TEST_F(StartupTest, AMissingFirstFileStopsStartupWithItsMessage) {
         std::vector<std::string> arguments;
         std::string expectedText;
     } cases[] = {
-        {"no page, no argument, no index file", {}, "File not found - "},
+        {"no page, no argument, no index file",
+         {},
+         "File not found - the book holds no page named \"index.html\" (its [HTML] First setting), and "
+         "there is no index.html or index.htm in " +
+             startDir.path() + "."},
         {"relative argument resolved in the book folder", {"other.htm"}, "File not found - other.htm"},
     };
     for (const auto& c : cases) {
@@ -100,6 +104,55 @@ TEST_F(StartupTest, AMissingFirstFileStopsStartupWithItsMessage) {
         EXPECT_EQ(window.bounds, FakeMainWindowView::Bounds{});
         EXPECT_TRUE(window.shownAtStart);
         EXPECT_EQ(window.terminationRequests, 0);
+        Form().FormDestroy();
+    }
+}
+
+// With no file chosen at all, the message says what is missing instead of ending at its dash.
+TEST_F(StartupTest, NothingToShowIsExplainedInWordsTheReaderCanActOn) {
+    const std::string book =
+        testing::BuildZip({testing::DeflatedEntry("docs/a.htm", "a"), testing::StoredEntry("docs/b.htm", "b"),
+                           testing::StoredEntry("index.html", "lost in the cut")});
+    struct Case {
+        const char* name;
+        std::string bookBytes; // empty: no file at all
+        std::string expected;
+    } cases[] = {
+        {"no book in the program", "",
+         "File not found - no book is attached to " + books / "book.zip" +
+             ", no file was named on its command line, and there is no index.html or index.htm in " +
+             startDir.path() + "."},
+        {"a book cut before its first page", book.substr(0, book.find("index.html") - 30),
+         "File not found - the book attached to " + books / "book.zip" +
+             " is cut short, and its first page \"index.html\" is not among the files left. Copy or download "
+             "the book again."},
+        {"a book whose first header is cut", book.substr(0, 20),
+         "File not found - the book attached to " + books / "book.zip" +
+             " holds no readable files: it is damaged or cut short."},
+        {"a book with an empty First setting",
+         testing::BuildZip({testing::DeflatedEntry("KESTRA.CFG", "[HTML]\nFirst=\n"),
+                            testing::StoredEntry("docs/a.htm", "a")}),
+         "File not found - the book names no first page ([HTML] First is empty), and there is no index.html "
+         "or index.htm in " +
+             startDir.path() + "."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        support::RemovePrivateFolder(state.TempFolder);
+        state = ViewerState{};
+        state.TempFolder = support::MakePrivateTempFolder();
+        state.PagePasswordFolder = configDir.path();
+        state.Extraction.SourceExe = books / "book.zip";
+        boxes.shown.clear();
+        form.reset();
+        std::filesystem::current_path(startDir.path());
+        std::filesystem::remove(books / "book.zip");
+        if (!c.bookBytes.empty()) {
+            books.Write("book.zip", c.bookBytes);
+        }
+
+        Form().FormCreate();
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.expected});
         Form().FormDestroy();
     }
 }

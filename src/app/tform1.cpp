@@ -13,6 +13,7 @@
 #include "protect/page_password.h"
 #include "support/private_folder.h"
 #include "support/profile_reader.h"
+#include "support/stale_folders.h"
 
 #include <filesystem>
 #include <system_error>
@@ -36,9 +37,34 @@ struct TForm1::Impl {
           pageHooks(services.boxes, services.inputs, state.TempFolder, state.TempFolder,
                     protect::PagePasswordStorePath(state.PagePasswordFolder)) {}
 
+    // Removing what killed viewers left behind is housekeeping: it waits until the first page has
+    // shown (or start-up ended without one) so that it never delays the page, and runs once.
+    // Never throws: it also runs while an error of start-up is on its way to the reader.
+    void RemoveStaleFoldersOnce() noexcept {
+        if (staleFoldersChecked || state.StaleFolderBase.empty()) {
+            return;
+        }
+        staleFoldersChecked = true;
+        try {
+            support::RemoveStaleViewerFolders(state.StaleFolderBase);
+        } catch (const std::exception&) {
+            // Out of memory while listing: the folders wait for the next viewer.
+        }
+    }
+
+    void FirstPageSettled(const std::string& address) {
+        // Only a page file counts: the view's own blank page can report before the book's does.
+        if (waitingForFirstPage && address.starts_with('/')) {
+            waitingForFirstPage = false;
+            RemoveStaleFoldersOnce();
+        }
+    }
+
     ViewerState& state;
     TForm1Services services;
     protect::PageNavigationHooks pageHooks;
+    bool waitingForFirstPage = false;
+    bool staleFoldersChecked = false;
 };
 
 TForm1::TForm1(ViewerState& state, const TForm1Services& services)
@@ -55,6 +81,17 @@ void TForm1::FormCreate() {
         window.SetShownAtStart(false);
         return;
     }
+    // When start-up ends, however it ends, the folders of killed viewers are removed, unless the
+    // first page is on its way: then they wait until it has loaded.
+    struct StaleFoldersAfterStartup {
+        Impl& impl;
+        ~StaleFoldersAfterStartup() {
+            if (!impl.waitingForFirstPage) {
+                impl.RemoveStaleFoldersOnce();
+            }
+        }
+    } const staleFolders{*impl_};
+
     state.SecondInstance = false;
     state.StartupFolder = CurrentDirectory();
 
@@ -121,6 +158,7 @@ void TForm1::FormCreate() {
     }
     if (!refused) {
         impl_->services.browser.Navigate(state.CurrentFile);
+        impl_->waitingForFirstPage = true;
     }
     ApplyWindowSize(config.width, config.height, window);
     if (refused) {
@@ -255,14 +293,16 @@ void TForm1::WebBrowser_V11BeforeNavigate(const std::string& url) {
     impl_->pageHooks.WebBrowser_V11BeforeNavigate(url);
 }
 
-void TForm1::WebBrowser_V11NavigateComplete(const std::string&) {
+void TForm1::WebBrowser_V11NavigateComplete(const std::string& url) {
     // The main document and its frames are loaded: every page that was rewritten for them can
     // have its stored bytes back.
     impl_->pageHooks.RestoreAllPending();
+    impl_->FirstPageSettled(url);
 }
 
-void TForm1::WebBrowser_V11NavigateError(const std::string&) {
+void TForm1::WebBrowser_V11NavigateError(const std::string& url) {
     impl_->pageHooks.RestoreAllPending();
+    impl_->FirstPageSettled(url);
 }
 
 void TForm1::mdDropFiles1FilesDroped(const std::vector<std::string>& droppedFiles) {

@@ -3,6 +3,7 @@
 #include "protect/page_password.h"
 #include "startup_timing.h"
 #include "support/private_folder.h"
+#include "support/stale_folders.h"
 
 #include <wx/image.h>
 #include <wx/msgdlg.h>
@@ -60,6 +61,8 @@ bool ViewerApp::OnInit() {
 
     try {
         state_.TempFolder = support::MakePrivateTempFolder();
+        folderInUse_ = support::MarkFolderInUse(state_.TempFolder);
+        state_.StaleFolderBase = support::PrivateFolderBase();
         state_.PagePasswordFolder = protect::DefaultPagePasswordFolder();
         state_.Arguments = arguments_;
         window_ = std::make_unique<MainWindow>(guard_);

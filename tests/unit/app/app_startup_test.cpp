@@ -5,6 +5,7 @@
 #include "protect/page_format.h"
 #include "protect/scrambler.h"
 #include "support/io_error.h"
+#include "support/stale_folders.h"
 #include "test_support/run_program.h"
 
 #include <gtest/gtest.h>
@@ -336,6 +337,46 @@ TEST_F(StartupTest, ButtonPicturesAndTheLogoAreFoundInAnyLetterCase) {
     EXPECT_EQ(window.pictures[1].path, Private("home.bmp"));
     EXPECT_EQ(window.logoPaths, std::vector<std::string>{"Brand.GIF"});
     EXPECT_FALSE(IsExistingFile(Private("brand.gif"))) << "the book's own logo, not the built-in one";
+    Form().FormDestroy();
+}
+
+// A killed viewer's folder is removed by the next viewer, but only once that viewer's first page
+// has loaded: the removal must not hold the page up.
+TEST_F(StartupTest, FoldersOfKilledViewersGoOnceTheFirstPageHasLoaded) {
+    testing::TempFolder base;
+    const auto deadViewerFolder = [&](const std::string& name) {
+        base.Write(name + "/index.html", "a killed viewer's copy");
+        support::MarkFolderInUse(base / name); // the lock goes with the result: that viewer is gone
+        return base / name;
+    };
+    WriteBook({{"index.html", "p"}});
+    state.StaleFolderBase = base.path();
+    const std::string dead = deadViewerFolder("vellumark-dead01");
+
+    Form().FormCreate();
+    ASSERT_EQ(browser.navigated, std::vector<std::string>{Private("index.html")});
+    EXPECT_TRUE(std::filesystem::exists(dead)) << "not before the page has loaded";
+    Form().WebBrowser_V11NavigateError("about:blank");
+    EXPECT_TRUE(std::filesystem::exists(dead)) << "the view's own blank page does not count";
+    Form().WebBrowser_V11NavigateComplete(Private("index.html"));
+    EXPECT_FALSE(std::filesystem::exists(dead));
+
+    const std::string later = deadViewerFolder("vellumark-dead02");
+    Form().WebBrowser_V11NavigateComplete(Private("index.html"));
+    EXPECT_TRUE(std::filesystem::exists(later)) << "once per viewer";
+    Form().FormDestroy();
+}
+
+TEST_F(StartupTest, FoldersOfKilledViewersGoAtTheEndOfAStartupThatShowsNoPage) {
+    testing::TempFolder base;
+    base.Write("vellumark-dead01/index.html", "a killed viewer's copy");
+    support::MarkFolderInUse(base / "vellumark-dead01");
+    state.StaleFolderBase = base.path();
+
+    Form().FormCreate();
+    EXPECT_TRUE(browser.navigated.empty());
+    EXPECT_EQ(boxes.shown.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(base / "vellumark-dead01"));
     Form().FormDestroy();
 }
 

@@ -93,7 +93,8 @@ UniqueFd MarkFolderInUse(const std::string& folder) {
 
 std::vector<std::string> RemoveStaleViewerFolders(const std::string& base) {
     std::vector<std::string> removed;
-    const UniqueFd baseFd(::open(base.c_str(), kFolderFlags));
+    // TMPDIR itself may be a link, as it may be for mkdtemp; only what lies in it is never followed.
+    const UniqueFd baseFd(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!baseFd.Valid()) {
         return removed;
     }

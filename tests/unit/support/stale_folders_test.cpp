@@ -118,6 +118,12 @@ TEST_F(StaleFolders, TheKernelDropsTheMarkWhenTheViewerIsKilled) {
     EXPECT_FALSE(testing::Exists(folder));
 }
 
+TEST_F(StaleFolders, TmpdirMayBeALink) {
+    ViewerFolder("vellumark-dead01", false);
+    ASSERT_EQ(::symlink(base.Path().c_str(), (outside / "tmp").c_str()), 0);
+    EXPECT_EQ(RemoveStaleViewerFolders(outside / "tmp"), Strings{"vellumark-dead01"});
+}
+
 TEST_F(StaleFolders, AMissingBaseRemovesNothing) {
     EXPECT_TRUE(RemoveStaleViewerFolders(base / "missing").empty());
 }

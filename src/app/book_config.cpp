@@ -1,5 +1,6 @@
 #include "app/book_config.h"
 
+#include "app/extracted_names.h"
 #include "app/path_checks.h"
 #include "protect/scrambler.h"
 #include "support/text_helpers.h"
@@ -49,13 +50,14 @@ bool IsOn(const std::string& value) {
     return value == "1";
 }
 
+// Captions are shown as UTF-8: a cut inside a character would spoil the whole caption.
 std::string Caption(const std::string& value) {
-    return support::LeftText(value, MaxCaptionLength);
+    return support::LeftTextAtCharBoundary(value, MaxCaptionLength);
 }
 
 // Pictures are always looked for at the root of the extraction folder, by their file name alone.
 std::string PicturePath(const std::string& value, const std::string& tempFolder) {
-    return support::LeftText(tempFolder + support::FileNamePart(value), MaxCaptionLength);
+    return support::LeftTextAtCharBoundary(tempFolder + support::FileNamePart(value), MaxCaptionLength);
 }
 
 } // namespace
@@ -107,18 +109,19 @@ void ApplyToolbarAndMenu(const BookConfig& config, ui::MainWindowView& window) {
     }
 }
 
-void LoadButtonPictures(const BookConfig& config, ui::MainWindowView& window) {
-    for (std::size_t i = 0; i < config.buttons.size(); ++i) {
-        if (IsExistingFile(config.buttons[i].focusedPicture)) {
-            window.LoadButtonPicture(static_cast<ui::ToolbarButton>(i), ui::ButtonLook::Focused,
-                                     config.buttons[i].focusedPicture);
+void LoadButtonPictures(const BookConfig& config, const std::vector<std::string>& extractedFiles,
+                        ui::MainWindowView& window) {
+    const auto load = [&](std::size_t i, ui::ButtonLook look, const std::string& configured) {
+        const std::string path = FindExtractedFile(extractedFiles, configured);
+        if (IsExistingFile(path)) {
+            window.LoadButtonPicture(static_cast<ui::ToolbarButton>(i), look, path);
         }
+    };
+    for (std::size_t i = 0; i < config.buttons.size(); ++i) {
+        load(i, ui::ButtonLook::Focused, config.buttons[i].focusedPicture);
     }
     for (std::size_t i = 0; i < config.buttons.size(); ++i) {
-        if (IsExistingFile(config.buttons[i].normalPicture)) {
-            window.LoadButtonPicture(static_cast<ui::ToolbarButton>(i), ui::ButtonLook::Normal,
-                                     config.buttons[i].normalPicture);
-        }
+        load(i, ui::ButtonLook::Normal, config.buttons[i].normalPicture);
     }
 }
 

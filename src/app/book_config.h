@@ -7,10 +7,12 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vellumark::app {
 
-// The book's configuration file, at the root of the extraction folder.
+// The book's configuration file, at the root of the extraction folder (its name in any letter
+// case: FindExtractedFile).
 inline constexpr const char* BookConfigFileName = "KESTRA.CFG";
 inline constexpr std::size_t MaxCaptionLength = 255;
 
@@ -21,7 +23,8 @@ struct BookConfig {
     struct ButtonSettings {
         bool visible = true;
         std::string caption;
-        // Paths at the root of the extraction folder (cut to 255 characters); not checked here.
+        // Paths at the root of the extraction folder (cut to 255 bytes at a character boundary);
+        // not checked here.
         std::string focusedPicture;
         std::string normalPicture;
     };
@@ -52,9 +55,11 @@ BookConfig ReadBookConfig(const support::ProfileReader& profile, const std::stri
 // item of every button hidden by its own key.
 void ApplyToolbarAndMenu(const BookConfig& config, ui::MainWindowView& window);
 
-// Loads the configured button pictures that name existing files: every focused look first, then
-// every normal look, each in button order. The first unreadable picture throws; those before it
-// stay loaded.
-void LoadButtonPictures(const BookConfig& config, ui::MainWindowView& window);
+// Loads the configured button pictures that name existing files, their names matched against the
+// extracted files in any letter case (FindExtractedFile): every focused look first, then every
+// normal look, each in button order. The first unreadable picture throws; those before it stay
+// loaded.
+void LoadButtonPictures(const BookConfig& config, const std::vector<std::string>& extractedFiles,
+                        ui::MainWindowView& window);
 
 } // namespace vellumark::app

@@ -2,6 +2,8 @@
 
 #include "app/about_text.h"
 #include "app/book_config.h"
+#include "app/extracted_names.h"
+#include "app/file_not_found.h"
 #include "app/first_page.h"
 #include "app/password_gate.h"
 #include "app/path_checks.h"
@@ -11,6 +13,7 @@
 #include "protect/page_password.h"
 #include "support/private_folder.h"
 #include "support/profile_reader.h"
+#include "support/stale_folders.h"
 
 #include <filesystem>
 #include <system_error>
@@ -34,9 +37,34 @@ struct TForm1::Impl {
           pageHooks(services.boxes, services.inputs, state.TempFolder, state.TempFolder,
                     protect::PagePasswordStorePath(state.PagePasswordFolder)) {}
 
+    // Removing what killed viewers left behind is housekeeping: it waits until the first page has
+    // shown (or start-up ended without one) so that it never delays the page, and runs once.
+    // Never throws: it also runs while an error of start-up is on its way to the reader.
+    void RemoveStaleFoldersOnce() noexcept {
+        if (staleFoldersChecked || state.StaleFolderBase.empty()) {
+            return;
+        }
+        staleFoldersChecked = true;
+        try {
+            support::RemoveStaleViewerFolders(state.StaleFolderBase);
+        } catch (const std::exception&) {
+            // Out of memory while listing: the folders wait for the next viewer.
+        }
+    }
+
+    void FirstPageSettled(const std::string& address) {
+        // Only a page file counts: the view's own blank page can report before the book's does.
+        if (waitingForFirstPage && address.starts_with('/')) {
+            waitingForFirstPage = false;
+            RemoveStaleFoldersOnce();
+        }
+    }
+
     ViewerState& state;
     TForm1Services services;
     protect::PageNavigationHooks pageHooks;
+    bool waitingForFirstPage = false;
+    bool staleFoldersChecked = false;
 };
 
 TForm1::TForm1(ViewerState& state, const TForm1Services& services)
@@ -53,18 +81,34 @@ void TForm1::FormCreate() {
         window.SetShownAtStart(false);
         return;
     }
+    // When start-up ends, however it ends, the folders of killed viewers are removed, unless the
+    // first page is on its way: then they wait until it has loaded.
+    struct StaleFoldersAfterStartup {
+        Impl& impl;
+        ~StaleFoldersAfterStartup() {
+            if (!impl.waitingForFirstPage) {
+                impl.RemoveStaleFoldersOnce();
+            }
+        }
+    } const staleFolders{*impl_};
+
     state.SecondInstance = false;
     state.StartupFolder = CurrentDirectory();
 
+    archive::ExtractResult extraction;
+    std::string extractionError;
     try {
-        archive::ExtractAttachedArchive(state.Extraction, state.TempFolder, boxes);
+        extraction = archive::ExtractAttachedArchive(state.Extraction, state.TempFolder, boxes);
     } catch (const std::exception& error) {
         // A book that cannot be read still leaves a working viewer: the reader can open files.
-        boxes.ShowMessage(error.what(), "Error", ui::MessageKind::Error, ui::MessageButtons::Ok);
+        extractionError = error.what();
+        boxes.ShowMessage(extractionError, "Error", ui::MessageKind::Error, ui::MessageButtons::Ok);
     }
 
-    const BookConfig config =
-        ReadBookConfig(support::ProfileReader(state.TempFolder + BookConfigFileName), state.TempFolder);
+    const auto& extracted = state.Extraction.ExtractedFileList;
+    const BookConfig config = ReadBookConfig(
+        support::ProfileReader(FindExtractedFile(extracted, state.TempFolder + BookConfigFileName)),
+        state.TempFolder);
     state.PrintingAllowed = config.printingAllowed;
     ApplyToolbarAndMenu(config, window);
 
@@ -84,7 +128,7 @@ void TForm1::FormCreate() {
     window.SetSizeableBorder(config.sizeable);
     window.SetCaption(config.caption);
 
-    LoadButtonPictures(config, window);
+    LoadButtonPictures(config, extracted, window);
 
     const BookPageChoice choice =
         ChooseBookPage(state.Extraction.ExtractedFileList, config.firstPage, state.StartupFolder);
@@ -92,18 +136,29 @@ void TForm1::FormCreate() {
     state.CurrentFile = choice.currentFile;
     ChangeDirectoryQuietly(state.BookFolder);
 
-    ShowLogo(config.logoName, state.TempFolder, window);
+    // The logo is looked for in the current directory, which is the book folder from here on.
+    const std::string logo = FindExtractedFile(extracted, state.BookFolder + config.logoName);
+    ShowLogo(logo.substr(FolderPart(logo).size()), state.TempFolder, window);
 
     state.CurrentFile = ApplyCommandLineAndFallbacks(state.Arguments, state.CurrentFile);
     state.StartPage = state.CurrentFile;
 
     if (!IsExistingFile(state.CurrentFile)) {
-        boxes.ShowMessage("File not found - " + state.CurrentFile, "Error", ui::MessageKind::Error,
-                          ui::MessageButtons::Ok);
+        const FirstFileSearch search{state.CurrentFile,
+                                     state.Extraction.SourceExe.empty() ? archive::ProgramOwnPath()
+                                                                        : state.Extraction.SourceExe,
+                                     extraction.archiveStart >= 0,
+                                     extractionError,
+                                     extraction.cutShort,
+                                     state.Extraction.ExtractedFileList.size(),
+                                     config.firstPage,
+                                     CurrentDirectory()};
+        boxes.ShowMessage(FileNotFoundText(search), "Error", ui::MessageKind::Error, ui::MessageButtons::Ok);
         return;
     }
     if (!refused) {
         impl_->services.browser.Navigate(state.CurrentFile);
+        impl_->waitingForFirstPage = true;
     }
     ApplyWindowSize(config.width, config.height, window);
     if (refused) {
@@ -238,14 +293,16 @@ void TForm1::WebBrowser_V11BeforeNavigate(const std::string& url) {
     impl_->pageHooks.WebBrowser_V11BeforeNavigate(url);
 }
 
-void TForm1::WebBrowser_V11NavigateComplete(const std::string&) {
+void TForm1::WebBrowser_V11NavigateComplete(const std::string& url) {
     // The main document and its frames are loaded: every page that was rewritten for them can
     // have its stored bytes back.
     impl_->pageHooks.RestoreAllPending();
+    impl_->FirstPageSettled(url);
 }
 
-void TForm1::WebBrowser_V11NavigateError(const std::string&) {
+void TForm1::WebBrowser_V11NavigateError(const std::string& url) {
     impl_->pageHooks.RestoreAllPending();
+    impl_->FirstPageSettled(url);
 }
 
 void TForm1::mdDropFiles1FilesDroped(const std::vector<std::string>& droppedFiles) {

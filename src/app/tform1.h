@@ -41,6 +41,8 @@ public:
     // book, applies its configuration, asks for the viewer password and shows the first page.
     // An error from a step (an unreadable button picture, a logo that cannot be written) leaves
     // by exception after the steps before it took effect; the main loop starts all the same.
+    // The folders of viewers that were killed are removed once the first page has loaded (or
+    // failed to), or at the end of start-up when no page was asked for.
     void FormCreate();
     // Runs once after the main loop has ended: removes everything start-up wrote (extracted
     // files, page backup, logo picture). A viewer that handed its file over deletes nothing.

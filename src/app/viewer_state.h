@@ -28,6 +28,10 @@ struct ViewerState {
     // This process's private folder (made by support::MakePrivateTempFolder): the book is
     // extracted into it and every file the viewer writes goes there. Removed at shutdown.
     std::string TempFolder;
+    // Where private folders are made (support::PrivateFolderBase() in the viewer). Once the first
+    // page has shown, the folders viewers killed before their shutdown left there are removed.
+    // Empty: none are looked for.
+    std::string StaleFolderBase;
     // The archive to extract (SourceExe empty: the running program), and what was extracted.
     archive::ExtractionState Extraction;
 

@@ -16,6 +16,9 @@ std::optional<WalkedEntry> ArchiveWalk::Next() {
     const std::size_t got = reader_.ReadAt(at, raw, sizeof raw);
     // A read that yields less than the signature leaves it zero, which is never accepted.
     const LocalHeader header = ParseLocalHeader(raw);
+    if (got == 0) {
+        return End(WalkStop::EndOfFile);
+    }
     if (got < 4 || !IsAcceptedHeaderSignature(header.signature)) {
         return End(WalkStop::NoHeader);
     }
@@ -59,15 +62,14 @@ std::string DescribeWalkEnd(const ArchiveWalk& walk, SourceReader& reader, const
         if (directory) {
             return "";
         }
-        if (got == 0) {
-            return "the archive ends " + after + " without its central directory: the book is truncated";
-        }
         return "neither an entry header nor the central directory " + at + ": the book is damaged";
     }
     case WalkStop::CutHeader:
         return "the entry header " + at + " is cut short by the end of the file: the book is truncated";
     case WalkStop::EmptyName:
         return "the entry header " + at + " has an empty name: the book is damaged";
+    case WalkStop::EndOfFile:
+        return "the archive ends " + after + " without its central directory: the book is truncated";
     case WalkStop::NextOutOfRange:
         return "entry " + lastName + " is cut short by the end of the file: the book is truncated";
     }

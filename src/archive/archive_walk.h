@@ -21,10 +21,11 @@ struct WalkedEntry {
 
 enum class WalkStop {
     Running,
-    NoHeader,       // the bytes at the next position are not a local header (the central directory, the end)
+    NoHeader,       // the bytes at the next position are not a local header (the central directory)
     CutHeader,      // an accepted signature whose header or name the end of the file cuts short
     EmptyName,      // an accepted header with an empty name
     NextOutOfRange, // the next header would lie past the end of the file
+    EndOfFile,      // the file ends where the next header or the central directory should begin
 };
 
 // Walks the local headers of an archive from its start. Damaged books must never make it loop or

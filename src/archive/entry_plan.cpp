@@ -17,13 +17,32 @@ EntryPlan Refused() {
     return plan;
 }
 
+// A ".." component anywhere would leave the extraction folder; the configuration rule below must
+// not rescue such a name by taking its last component.
+bool ClimbsOut(std::string_view name) {
+    std::size_t begin = 0;
+    while (begin <= name.size()) {
+        const auto cut =
+            std::find_if(name.begin() + static_cast<std::ptrdiff_t>(begin), name.end(), IsSeparator);
+        const auto end = static_cast<std::size_t>(cut - name.begin());
+        if (name.substr(begin, end - begin) == "..") {
+            return true;
+        }
+        begin = end + 1;
+    }
+    return false;
+}
+
 } // namespace
 
 EntryPlan PlanEntry(std::string_view storedName) {
+    if (ClimbsOut(storedName)) {
+        return Refused();
+    }
     if (support::AsciiUpper(storedName).find("KESTRA.CFG") != std::string::npos) {
         const std::string name = support::FileNamePart(storedName);
         if (name == "..") {
-            return Refused();
+            return Refused(); // "x:.." names the folder above the extraction folder too
         }
         EntryPlan plan;
         if (!name.empty()) {
@@ -45,11 +64,7 @@ EntryPlan PlanEntry(std::string_view storedName) {
     std::size_t begin = 0;
     while (begin <= relative.size()) {
         const std::size_t cut = std::min(relative.find('/', begin), relative.size());
-        std::string component = relative.substr(begin, cut - begin);
-        if (component == "..") {
-            return Refused();
-        }
-        components.push_back(std::move(component));
+        components.push_back(relative.substr(begin, cut - begin));
         begin = cut + 1;
     }
 

@@ -23,10 +23,10 @@ struct EntryPlan {
     std::string fileName;
 };
 
-// Names are split at '/' and at '\' (books made on Windows use either). A name holding
-// "KESTRA.CFG" in any letter case is the book's configuration: it goes straight into the
-// extraction folder under its last name component, wherever the archive stored it, because the
-// viewer reads it from there.
+// Names are split at '/' and at '\' (books made on Windows use either). A name with a ".."
+// component is refused before anything else is decided about it. A name holding "KESTRA.CFG" in
+// any letter case is the book's configuration: it goes straight into the extraction folder under
+// its last name component, wherever the archive stored it, because the viewer reads it from there.
 EntryPlan PlanEntry(std::string_view storedName);
 
 } // namespace vellumark::archive

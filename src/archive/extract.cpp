@@ -172,9 +172,12 @@ ExtractResult ExtractAttachedArchiveWith(ExtractionState& state, const std::stri
         lastName = entry->name;
     }
     result.endProblem = DescribeWalkEnd(walk, reader, lastName);
-    if (walk.Stop() == WalkStop::EmptyName) {
+    const WalkStop stop = walk.Stop();
+    if (stop == WalkStop::EmptyName) {
         ShowArchiveError(boxes, "Error retreiving filename.", kArchiveErrorTitle);
     }
+    result.cutShort =
+        stop == WalkStop::CutHeader || stop == WalkStop::NextOutOfRange || stop == WalkStop::EndOfFile;
     if (options.progress) {
         options.progress(total, total);
     }

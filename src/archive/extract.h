@@ -59,6 +59,9 @@ struct ExtractResult {
     std::vector<std::string> unsupportedEntries;
     // Entries whose file could not be created, written or closed.
     std::vector<std::string> unwrittenEntries;
+    // The archive ends before its own end (its central directory): the book file was cut short,
+    // and entries after the cut are missing.
+    bool cutShort = false;
 };
 
 // Finds the archive in state.SourceExe and writes every entry under extractRoot (which must

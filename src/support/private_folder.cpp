@@ -16,8 +16,9 @@ namespace {
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
-// Empties the folder open as `fd` (which it closes). Entries that cannot be removed are left.
-void EmptyFolder(int fd) {
+} // namespace
+
+void EmptyFolderNoFollow(int fd) {
     DIR* dir = ::fdopendir(fd);
     if (dir == nullptr) {
         ::close(fd);
@@ -39,7 +40,7 @@ void EmptyFolder(int fd) {
         if (S_ISDIR(st.st_mode)) {
             const int child = ::openat(dirFd, name.c_str(), kFolderFlags);
             if (child >= 0) {
-                EmptyFolder(child);
+                EmptyFolderNoFollow(child);
             }
             ::unlinkat(dirFd, name.c_str(), AT_REMOVEDIR);
         } else {
@@ -49,15 +50,18 @@ void EmptyFolder(int fd) {
     ::closedir(dir);
 }
 
-} // namespace
-
-std::string MakePrivateTempFolder() {
+std::string PrivateFolderBase() {
     const char* tmpdir = std::getenv("TMPDIR");
     std::string base = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
     while (base.size() > 1 && base.back() == '/') {
         base.pop_back();
     }
-    std::string folder = (base == "/" ? std::string() : base) + "/vellumark-XXXXXX";
+    return base;
+}
+
+std::string MakePrivateTempFolder() {
+    const std::string base = PrivateFolderBase();
+    std::string folder = (base == "/" ? std::string() : base) + "/" + PrivateFolderPrefix + "XXXXXX";
     if (::mkdtemp(folder.data()) == nullptr) {
         throw std::system_error(errno, std::generic_category(), "Cannot make a private folder " + folder);
     }
@@ -80,7 +84,7 @@ bool RemovePrivateFolder(const std::string& path) {
         }
         return ::unlink(folder.c_str()) == 0;
     }
-    EmptyFolder(fd);
+    EmptyFolderNoFollow(fd);
     return ::rmdir(folder.c_str()) == 0 || errno == ENOENT;
 }
 

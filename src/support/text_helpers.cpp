@@ -46,6 +46,27 @@ std::string LeftText(std::string_view text, int n) {
     return std::string(text.substr(0, std::min<std::size_t>(text.size(), static_cast<std::size_t>(n))));
 }
 
+std::string LeftTextAtCharBoundary(std::string_view text, std::size_t maxBytes) {
+    if (text.size() <= maxBytes) {
+        return std::string(text);
+    }
+    auto isContinuation = [&](std::size_t i) { return (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80; };
+    // The lead byte of the character that holds the first byte cut off, if that byte continues one.
+    std::size_t lead = maxBytes;
+    while (lead > 0 && maxBytes - lead < 3 && isContinuation(lead)) {
+        --lead;
+    }
+    // Bytes 0xC0-0xF7 start a character of 2 to 4 bytes; anything else starts none.
+    const auto leadByte = static_cast<unsigned char>(text[lead]);
+    const std::size_t length = leadByte >= 0xF8   ? 0
+                               : leadByte >= 0xF0 ? 4
+                               : leadByte >= 0xE0 ? 3
+                               : leadByte >= 0xC0 ? 2
+                                                  : 0;
+    const bool splitsACharacter = lead < maxBytes && length != 0 && lead + length > maxBytes;
+    return std::string(text.substr(0, splitsACharacter ? lead : maxBytes));
+}
+
 std::string RightText(std::string_view text, int n) {
     if (n <= 0) {
         return {};

@@ -1,13 +1,16 @@
 #include "viewer_app.h"
 
+#include "app/viewer_command_line.h"
 #include "protect/page_password.h"
 #include "startup_timing.h"
 #include "support/private_folder.h"
+#include "support/stale_folders.h"
 
 #include <wx/image.h>
 #include <wx/msgdlg.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 
@@ -60,6 +63,8 @@ bool ViewerApp::OnInit() {
 
     try {
         state_.TempFolder = support::MakePrivateTempFolder();
+        folderInUse_ = support::MarkFolderInUse(state_.TempFolder);
+        state_.StaleFolderBase = support::PrivateFolderBase();
         state_.PagePasswordFolder = protect::DefaultPagePasswordFolder();
         state_.Arguments = arguments_;
         window_ = std::make_unique<MainWindow>(guard_);
@@ -121,6 +126,12 @@ int main(int argc, char** argv) {
     vellumark::wx::StartupTiming::Mark("process start");
     // The arguments are kept as the bytes they came as, before the toolkit sees them.
     std::vector<std::string> arguments(argv + 1, argv + argc);
+    // Asked for help or the version, the viewer prints it and ends: no book, no window, no hand-over.
+    const auto command = vellumark::app::ReadViewerCommandLine(argc > 0 ? argv[0] : "", arguments);
+    if (command.action != vellumark::app::ViewerCommandLine::Action::ShowBook) {
+        std::fputs(command.text.c_str(), stdout);
+        return 0;
+    }
     // A viewer started while another runs hands its file over and ends here, before any window
     // or file of its own exists.
     auto instance = vellumark::instance::ViewerInstance::Start(arguments);

@@ -12,6 +12,7 @@
 #include "message_box_dialog.h"
 #include "search/tform2.h"
 #include "search_dialog_window.h"
+#include "support/unique_fd.h"
 
 #include <wx/app.h>
 
@@ -38,6 +39,8 @@ private:
     std::vector<std::string> arguments_;
     std::unique_ptr<instance::ViewerInstance> instance_;
     app::ViewerState state_;
+    // Held while the viewer runs: marks the private folder as a live viewer's.
+    support::UniqueFd folderInUse_;
     MessageBoxDialog boxes_;
     InputBoxDialog inputs_;
     FileDialogs dialogs_;

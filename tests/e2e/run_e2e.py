@@ -9,13 +9,14 @@ viewer leaves (or does not leave) in its private TMPDIR.
 """
 
 import os
+import signal
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from viewer_harness import (BLUE, GREEN, RED, YELLOW, Screen, TestFailure, Viewer, button_point,  # noqa: E402
-                            close_to, colour_page, page_point, run_one_case, wait_until)
+                            close_to, colour_page, end_process_group, page_point, run_one_case, wait_until)
 
 CAPTION = "E2E Book"
 PASSWORD_TITLE = "This Viewer requires a password."
@@ -213,8 +214,69 @@ def exit_cleans_up(case):
                 raise TestFailure(f"decrypted text left in {os.path.join(root, name)}")
 
 
-CASES = {f.__name__: f for f in (first_page, first_page_order, back_forward_home, context_menu, encrypted_page,
-                                 wrong_password, right_password, exit_cleans_up)}
+def stale_folders(case):
+    """A viewer killed with SIGKILL cannot clean up; the next viewer removes its private folder once
+    its own first page shows, and leaves a live viewer's folder and anything not a viewer's alone."""
+    book = case.make_book({"index.html": colour_page(RED, marker="first")})
+    shared = os.path.join(case.workdir, "shared-tmp")
+    os.makedirs(shared)
+    # Named like a private folder but without a viewer's marker, and a folder of another name.
+    lookalike = os.path.join(shared, "vellumark-nomark")
+    other = os.path.join(shared, "other-folder")
+    for folder in (lookalike, other):
+        os.makedirs(folder)
+        with open(os.path.join(folder, "keep.txt"), "w") as f:
+            f.write("keep")
+    case.screen = Screen()
+    started = []
+
+    def start_viewer():
+        before = set(os.listdir(shared))
+        viewer = Viewer(case.screen, book, workdir=case.workdir, tmpdir=shared)
+        started.append(viewer)
+        new = wait_until("the new viewer's private folder", lambda: set(os.listdir(shared)) - before, timeout=15)
+        case.viewer = viewer
+        return viewer, os.path.join(shared, new.pop())
+
+    try:
+        # Each viewer has a runtime folder of its own, so none hands its start over to another.
+        live, live_folder = start_viewer()
+        case.expect_page(RED, "the live viewer's page")
+
+        killed, killed_folder = start_viewer()
+        wait_until("the book in the second viewer's folder",
+                   lambda: os.path.isfile(os.path.join(killed_folder, "index.html")), timeout=15)
+        end_process_group(killed.process, signal.SIGKILL)
+        if not os.path.isfile(os.path.join(killed_folder, "index.html")):
+            raise TestFailure("the killed viewer's folder went before the next viewer started")
+
+        sweeper, sweeper_folder = start_viewer()
+        wait_until("the killed viewer's folder to go", lambda: not os.path.exists(killed_folder), timeout=30)
+        for folder in (live_folder, sweeper_folder):
+            if not os.path.isfile(os.path.join(folder, "index.html")):
+                raise TestFailure(f"a live viewer's folder lost its book: {folder}")
+        for folder in (lookalike, other):
+            if read(os.path.join(folder, "keep.txt")) != b"keep":
+                raise TestFailure(f"a folder that is no viewer's was touched: {folder}")
+        if live.process.poll() is not None or sweeper.process.poll() is not None:
+            raise TestFailure("a live viewer ended")
+    finally:
+        for viewer in started:
+            if viewer is not case.viewer:
+                viewer.close()
+
+
+CASES = {f.__name__: f for f in (
+    first_page,
+    first_page_order,
+    back_forward_home,
+    context_menu,
+    encrypted_page,
+    wrong_password,
+    right_password,
+    exit_cleans_up,
+    stale_folders,
+)}
 
 
 if __name__ == "__main__":

@@ -162,13 +162,14 @@ def end_process_group(process, sig=signal.SIGTERM):
 
 
 class Viewer:
-    """One viewer process: its own TMPDIR (so its private folder can be found), its own home."""
+    """One viewer process: its own TMPDIR (so its private folder can be found), its own home.
+    Viewers given one `tmpdir` share it, as viewers of one user started with the same TMPDIR do."""
 
-    def __init__(self, screen, book, args=(), workdir=None):
+    def __init__(self, screen, book, args=(), workdir=None, tmpdir=None):
         self.screen = screen
         self.home = tempfile.mkdtemp(prefix="e2e-home-", dir=workdir)
-        self.tmpdir = os.path.join(self.home, "tmp")
-        os.makedirs(self.tmpdir)
+        self.tmpdir = tmpdir or os.path.join(self.home, "tmp")
+        os.makedirs(self.tmpdir, exist_ok=True)
         runtime = os.path.join(self.home, "run")
         os.makedirs(runtime, mode=0o700)
         env = screen.env()

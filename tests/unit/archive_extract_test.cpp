@@ -153,7 +153,12 @@ INSTANTIATE_TEST_SUITE_P(
                     StoredEntry("..\\up3.txt", "u"), StoredEntry("..", "u"),
                     StoredEntry("x/KESTRA.CFG/..", "u"), StoredEntry("ok/..x/fine..txt", "f")},
                    {"ok/..x/fine..txt"},
-                   {"ok/", "ok/..x/", "ok/..x/fine..txt=1"}}),
+                   {"ok/", "ok/..x/", "ok/..x/fine..txt=1"}},
+        LayoutCase{"a climbing name never lands at the root as the configuration or beside it",
+                   {StoredEntry("KESTRA.CFG", "[own]"), StoredEntry("..\\KESTRA.CFG", "[evil]"),
+                    StoredEntry("KESTRA.CFG/../../x.txt", "u"), StoredEntry("a/../kestra.cfg", "[evil]")},
+                   {"KESTRA.CFG"},
+                   {"KESTRA.CFG=5"}}),
     [](const ::testing::TestParamInfo<LayoutCase>& info) {
         // "a zero byte cuts the name" -> "AZeroByteCutsTheName"
         std::string name;
@@ -309,6 +314,52 @@ TEST_F(Extraction, ProgressIsReportedAsTheBookIsRead) {
         EXPECT_EQ(calls[i].second, total);
     }
     EXPECT_EQ(Extracted("big.bin"), big);
+}
+
+// A book cut short (an interrupted copy) is told apart from a whole one, wherever the cut falls:
+// start-up names it when the page it wanted is among what was lost.
+TEST_F(Extraction, ABookCutShortIsReported) {
+    const std::string whole =
+        testing::BuildZip({LeadEntry(), StoredEntry("a.htm", "aaaa"), StoredEntry("b.htm", "bbbb")});
+    const std::size_t second = whole.find("a.htm") - 30;
+    const std::size_t third = whole.find("b.htm") - 30;
+    const std::size_t directory = third + 30 + 5 + 4;
+    struct Case {
+        const char* what;
+        std::size_t keep;
+        bool cutShort;
+    } cases[] = {
+        {"whole book", whole.size(), false},
+        {"inside the central directory", directory + 10, false},
+        {"right before the central directory", directory, true},
+        {"inside an entry's data", third + 30 + 5 + 2, true},
+        {"inside a header", third + 12, true},
+        {"right before a header", second, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto result = Extract(WriteBook(whole.substr(0, c.keep)));
+        EXPECT_GE(result.archiveStart, 0);
+        EXPECT_EQ(result.cutShort, c.cutShort);
+    }
+}
+
+TEST_F(Extraction, ListingMarksTheNamesTheExtractionRefuses) {
+    const Strings names = {"../KESTRA.CFG",      "..\\KESTRA.CFG",  "KESTRA.CFG/../../x.txt",
+                           "docs/../kestra.cfg", "docs/kestra.cfg", "a/..b/c.htm",
+                           "x:KESTRA.CFG"};
+    std::vector<ZipEntry> entries{LeadEntry()};
+    for (const auto& name : names) {
+        entries.push_back(StoredEntry(name, "x"));
+    }
+    state.SourceExe = WriteBook(testing::BuildZip(entries));
+    const auto listed = ListAttachedArchive(state, true);
+    ASSERT_EQ(listed.size(), names.size() + 1);
+    const std::vector<bool> expected = {true, false, false, false, false, true, true, true};
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+        SCOPED_TRACE(listed[i].name);
+        EXPECT_EQ(listed[i].extracted, expected[i]);
+    }
 }
 
 TEST_F(Extraction, ListingWalksTheSameEntriesWithoutWriting) {

@@ -94,6 +94,26 @@ TEST_F(BookConfigTest, CaptionsAndPicturesAreCutButWindowCaptionIsNot) {
     EXPECT_EQ(c.firstPage, longText);
 }
 
+// A caption cut inside a UTF-8 character would show as garbage: the cut falls before it.
+TEST_F(BookConfigTest, CaptionsAndPicturesAreCutAtACharacterBoundary) {
+    std::string euros; // 100 three-byte characters
+    for (int i = 0; i < 100; ++i) {
+        euros += "\xE2\x82\xAC";
+    }
+    const std::string caption = "a" + euros; // a character would straddle byte 255
+    const BookConfig c = Read("[Buttons]\nHomeText=" + caption + "\nBackFocus=" + caption +
+                              ".bmp\n[Menu]\nAboutText=" + caption + "\n");
+    EXPECT_EQ(c.buttons[3].caption, caption.substr(0, 253));
+    EXPECT_EQ(c.menuCaptions[static_cast<int>(MenuItem::About1)], caption.substr(0, 253));
+    const std::string picture = c.buttons[0].focusedPicture;
+    ASSERT_LE(picture.size(), 255u);
+    EXPECT_GE(picture.size(), 253u);
+    EXPECT_EQ(picture, (folder_.path() + caption).substr(0, picture.size()));
+    EXPECT_NE(static_cast<unsigned char>(picture.back()) & 0xC0, 0xC0)
+        << "ends with no character's lead byte";
+    EXPECT_EQ((folder_.path() + caption)[picture.size()] & 0xC0, 0xC0) << "the next one starts a character";
+}
+
 TEST_F(BookConfigTest, PicturesAreLookedForByNameAtTheExtractionRoot) {
     const BookConfig c =
         Read("[Buttons]\nBackFocus=pics\\back.bmp\nBackNoFocus=pics/sub/back2.bmp\nOpenFocus=c:open.bmp\n");
@@ -196,7 +216,7 @@ TEST(LoadButtonPictures, FocusedLooksFirstThenNormalOnesAndOnlyExistingFiles) {
     config.buttons[5].focusedPicture = folder.Write("exit.bmp", "BM");
 
     FakeMainWindowView window;
-    LoadButtonPictures(config, window);
+    LoadButtonPictures(config, {}, window);
     ASSERT_EQ(window.pictures.size(), 3u);
     EXPECT_EQ(window.pictures[0].button, ToolbarButton::Home);
     EXPECT_EQ(window.pictures[0].look, ui::ButtonLook::Focused);
@@ -216,7 +236,7 @@ TEST(LoadButtonPictures, AnUnreadablePictureStopsTheRestButKeepsEarlierOnes) {
     config.buttons[2].focusedPicture = folder.Write("c.bmp", "BM");
     FakeMainWindowView window;
     window.unreadablePictures.insert(config.buttons[1].focusedPicture);
-    EXPECT_THROW(LoadButtonPictures(config, window), std::runtime_error);
+    EXPECT_THROW(LoadButtonPictures(config, {}, window), std::runtime_error);
     ASSERT_EQ(window.pictures.size(), 1u);
     EXPECT_EQ(window.pictures[0].button, ToolbarButton::Back);
 }

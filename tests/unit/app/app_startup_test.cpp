@@ -5,6 +5,7 @@
 #include "protect/page_format.h"
 #include "protect/scrambler.h"
 #include "support/io_error.h"
+#include "support/stale_folders.h"
 #include "test_support/run_program.h"
 
 #include <gtest/gtest.h>
@@ -71,7 +72,11 @@ TEST_F(StartupTest, AMissingFirstFileStopsStartupWithItsMessage) {
         std::vector<std::string> arguments;
         std::string expectedText;
     } cases[] = {
-        {"no page, no argument, no index file", {}, "File not found - "},
+        {"no page, no argument, no index file",
+         {},
+         "File not found - the book holds no page named \"index.html\" (its [HTML] First setting), and "
+         "there is no index.html or index.htm in " +
+             startDir.path() + "."},
         {"relative argument resolved in the book folder", {"other.htm"}, "File not found - other.htm"},
     };
     for (const auto& c : cases) {
@@ -100,6 +105,55 @@ TEST_F(StartupTest, AMissingFirstFileStopsStartupWithItsMessage) {
         EXPECT_EQ(window.bounds, FakeMainWindowView::Bounds{});
         EXPECT_TRUE(window.shownAtStart);
         EXPECT_EQ(window.terminationRequests, 0);
+        Form().FormDestroy();
+    }
+}
+
+// With no file chosen at all, the message says what is missing instead of ending at its dash.
+TEST_F(StartupTest, NothingToShowIsExplainedInWordsTheReaderCanActOn) {
+    const std::string book =
+        testing::BuildZip({testing::DeflatedEntry("docs/a.htm", "a"), testing::StoredEntry("docs/b.htm", "b"),
+                           testing::StoredEntry("index.html", "lost in the cut")});
+    struct Case {
+        const char* name;
+        std::string bookBytes; // empty: no file at all
+        std::string expected;
+    } cases[] = {
+        {"no book in the program", "",
+         "File not found - no book is attached to " + books / "book.zip" +
+             ", no file was named on its command line, and there is no index.html or index.htm in " +
+             startDir.path() + "."},
+        {"a book cut before its first page", book.substr(0, book.find("index.html") - 30),
+         "File not found - the book attached to " + books / "book.zip" +
+             " is cut short, and its first page \"index.html\" is not among the files left. Copy or download "
+             "the book again."},
+        {"a book whose first header is cut", book.substr(0, 20),
+         "File not found - the book attached to " + books / "book.zip" +
+             " holds no readable files: it is damaged or cut short."},
+        {"a book with an empty First setting",
+         testing::BuildZip({testing::DeflatedEntry("KESTRA.CFG", "[HTML]\nFirst=\n"),
+                            testing::StoredEntry("docs/a.htm", "a")}),
+         "File not found - the book names no first page ([HTML] First is empty), and there is no index.html "
+         "or index.htm in " +
+             startDir.path() + "."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        support::RemovePrivateFolder(state.TempFolder);
+        state = ViewerState{};
+        state.TempFolder = support::MakePrivateTempFolder();
+        state.PagePasswordFolder = configDir.path();
+        state.Extraction.SourceExe = books / "book.zip";
+        boxes.shown.clear();
+        form.reset();
+        std::filesystem::current_path(startDir.path());
+        std::filesystem::remove(books / "book.zip");
+        if (!c.bookBytes.empty()) {
+            books.Write("book.zip", c.bookBytes);
+        }
+
+        Form().FormCreate();
+        EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.expected});
         Form().FormDestroy();
     }
 }
@@ -225,6 +279,104 @@ TEST_F(StartupTest, ABookLogoNextToTheFirstPageIsShown) {
     Form().FormCreate();
     EXPECT_EQ(window.logoPaths, std::vector<std::string>{"brand.gif"});
     EXPECT_EQ(ReadFile(Private("brand.gif")), "GIF89a");
+    Form().FormDestroy();
+}
+
+// Books zipped on systems whose file names ignore letter case store their configuration under
+// any spelling; the viewer must still find it, or a locked book would open without its password.
+TEST_F(StartupTest, TheConfigurationIsFoundInAnyLetterCase) {
+    const std::string locked =
+        "[Security]\nPassword=" + protect::ScrambleValue("Quill") + "\n[Window]\nCaption=Locked\n";
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files;
+        std::string caption;
+    } cases[] = {
+        {"lower case", {{"index.html", "p"}, {"kestra.cfg", locked}}, "Locked"},
+        {"mixed case in a folder", {{"index.html", "p"}, {"Book\\Kestra.Cfg", locked}}, "Locked"},
+        {"the later of two spellings",
+         {{"index.html", "p"}, {"KESTRA.CFG", "[Window]\nCaption=Old\n"}, {"kestra.cfg", locked}},
+         "Locked"},
+        {"a longer name is not the configuration",
+         {{"index.html", "p"}, {"OLDKESTRA.CFG.BAK", locked}},
+         "Folioscope"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        support::RemovePrivateFolder(state.TempFolder);
+        state = ViewerState{};
+        state.TempFolder = support::MakePrivateTempFolder();
+        state.PagePasswordFolder = configDir.path();
+        state.Extraction.SourceExe = books / "book.zip";
+        inputs = testing::FakeInputBox{};
+        inputs.answers.push_back("Quill");
+        window = FakeMainWindowView{};
+        browser = testing::FakeBrowserControl{};
+        form.reset();
+        std::filesystem::current_path(startDir.path());
+        WriteBook(c.files);
+
+        Form().FormCreate();
+        EXPECT_EQ(window.caption, c.caption);
+        EXPECT_EQ(inputs.shown.size(), c.caption == "Locked" ? 1u : 0u);
+        EXPECT_EQ(browser.navigated, std::vector<std::string>{Private("index.html")});
+        Form().FormDestroy();
+    }
+}
+
+TEST_F(StartupTest, ButtonPicturesAndTheLogoAreFoundInAnyLetterCase) {
+    WriteBook(
+        {{"index.html", "p"},
+         {"KESTRA.CFG", "[Buttons]\nBackFocus=pics\\back.bmp\nHomeNoFocus=HOME.BMP\n[Logo]\nGif=brand.gif\n"},
+         {"Back.BMP", "BM"},
+         {"home.bmp", "BM"},
+         {"Brand.GIF", "GIF89a"}});
+    Form().FormCreate();
+    ASSERT_EQ(window.pictures.size(), 2u);
+    EXPECT_EQ(window.pictures[0].path, Private("Back.BMP"));
+    EXPECT_EQ(window.pictures[1].path, Private("home.bmp"));
+    EXPECT_EQ(window.logoPaths, std::vector<std::string>{"Brand.GIF"});
+    EXPECT_FALSE(IsExistingFile(Private("brand.gif"))) << "the book's own logo, not the built-in one";
+    Form().FormDestroy();
+}
+
+// A killed viewer's folder is removed by the next viewer, but only once that viewer's first page
+// has loaded: the removal must not hold the page up.
+TEST_F(StartupTest, FoldersOfKilledViewersGoOnceTheFirstPageHasLoaded) {
+    testing::TempFolder base;
+    const auto deadViewerFolder = [&](const std::string& name) {
+        base.Write(name + "/index.html", "a killed viewer's copy");
+        support::MarkFolderInUse(base / name); // the lock goes with the result: that viewer is gone
+        return base / name;
+    };
+    WriteBook({{"index.html", "p"}});
+    state.StaleFolderBase = base.path();
+    const std::string dead = deadViewerFolder("vellumark-dead01");
+
+    Form().FormCreate();
+    ASSERT_EQ(browser.navigated, std::vector<std::string>{Private("index.html")});
+    EXPECT_TRUE(std::filesystem::exists(dead)) << "not before the page has loaded";
+    Form().WebBrowser_V11NavigateError("about:blank");
+    EXPECT_TRUE(std::filesystem::exists(dead)) << "the view's own blank page does not count";
+    Form().WebBrowser_V11NavigateComplete(Private("index.html"));
+    EXPECT_FALSE(std::filesystem::exists(dead));
+
+    const std::string later = deadViewerFolder("vellumark-dead02");
+    Form().WebBrowser_V11NavigateComplete(Private("index.html"));
+    EXPECT_TRUE(std::filesystem::exists(later)) << "once per viewer";
+    Form().FormDestroy();
+}
+
+TEST_F(StartupTest, FoldersOfKilledViewersGoAtTheEndOfAStartupThatShowsNoPage) {
+    testing::TempFolder base;
+    base.Write("vellumark-dead01/index.html", "a killed viewer's copy");
+    support::MarkFolderInUse(base / "vellumark-dead01");
+    state.StaleFolderBase = base.path();
+
+    Form().FormCreate();
+    EXPECT_TRUE(browser.navigated.empty());
+    EXPECT_EQ(boxes.shown.size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists(base / "vellumark-dead01"));
     Form().FormDestroy();
 }
 

@@ -85,8 +85,10 @@ bool HandOverServer::Serve(Pending& connection, bool deliver, Clock::time_point 
         }
         return false;
     }
-    if (connection.held && SenderHasGone(connection.fd.Get())) {
-        return true; // it has told its reader the file was not shown; showing it now would surprise
+    if (SenderHasGone(connection.fd.Get())) {
+        // It gave up waiting (this viewer was busy starting, or a dialog held the file) and has
+        // told its reader the file was not shown; showing it now would contradict that.
+        return true;
     }
     receiver_(*connection.message);
     ++delivered;

@@ -210,6 +210,18 @@ TEST(HandOverLimits, AFileHeldPastItsSendersPatienceIsReportedAndNeverShown) {
     EXPECT_EQ(first.instance->PollOnce(), 0);
 }
 
+TEST(HandOverLimits, AMessageWhoseSenderGaveUpBeforeItWasTakenIsNotShown) {
+    testing::ScratchFolder runtime;
+    RunningViewer first(runtime.Path());
+    // Sent while the viewer was busy starting, and given up on before its first poll.
+    SendRaw(runtime / "socket", Message(kHandOverKey, "gave-up.htm")).Reset();
+    // Still waiting, with only its writing side shut: answered as usual.
+    support::UniqueFd waiting = SendRaw(runtime / "socket", Message(kHandOverKey, "waiting.htm"));
+    shutdown(waiting.Get(), SHUT_WR);
+    ASSERT_TRUE(first.PollUntil([&] { return AnswerOn(waiting.Get()) == kAnswerShown; }));
+    EXPECT_EQ(first.handedOver, std::vector<std::string>{"waiting.htm"});
+}
+
 TEST(HandOverLimits, AViewerEndingWithAHeldFileLetsItsSenderKnow) {
     testing::ScratchFolder runtime;
     auto first = std::make_unique<RunningViewer>(runtime.Path());

@@ -399,15 +399,37 @@ def signal_during_password_prompt(case):
         raise TestFailure("the book's window is shown")
 
 
+def open_the_open_dialog(case):
+    case.click_button("Open")
+    case.window_titled(OPEN_DIALOG_TITLE)
+
+
+def open_the_context_menu(case):
+    x, y = case.page_point()
+    case.screen.xdotool("mousemove", "--sync", str(x), str(y))
+    # The viewer's own menu opens over the page; its first item covers the page's colour there.
+    menu_shown = lambda: not close_to(case.screen.pixel(x + 30, y + 12), RED)
+    for attempt in range(3):
+        case.screen.xdotool("click", "3")
+        try:
+            wait_until("the menu over the page", menu_shown, timeout=5)
+            return
+        except TestFailure:
+            if attempt == 2:
+                raise
+
+
 def signals_close_dialogs(case):
-    for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+    """Each signal, each with something else open that holds a loop of its own."""
+    for sig, what, open_it in ((signal.SIGTERM, "the open dialog", open_the_open_dialog),
+                               (signal.SIGINT, "the page area's menu", open_the_context_menu),
+                               (signal.SIGHUP, "the open dialog", open_the_open_dialog)):
         name = signal.Signals(sig).name
         start = case.start()
         case.expect_page(RED, f"the book's first page before {name}")
-        case.click_button("Open")
-        case.window_titled(OPEN_DIALOG_TITLE)
+        open_it(case)
         start.signal(sig)
-        expect_ended_by(case, start, sig, f"{name} while the open dialog is up")
+        expect_ended_by(case, start, sig, f"{name} while {what} is open")
         wait_until("the viewer's windows to go", lambda: not case.windows() and
                    not case.screen.visible_windows(OPEN_DIALOG_TITLE), timeout=5)
 

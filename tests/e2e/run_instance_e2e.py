@@ -314,6 +314,33 @@ def lock_held_without_listener(case):
         expect_told_and_failed(case, second, "a start facing a lock holder that never listens")
 
 
+def full_queue_without_taker(case):
+    folder = os.path.join(case.runtime, "vellumark")
+    os.makedirs(folder, mode=0o700)
+    with open(os.path.join(folder, "lock"), "w") as lock, \
+            socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as listener:
+        # A hung viewer: it holds the lock and listens, but takes nothing, and its queue is full.
+        fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        listener.bind(os.path.join(folder, "socket"))
+        listener.listen(0)
+        queued = []
+        try:
+            while len(queued) < 64:
+                peer = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+                peer.setblocking(False)
+                try:
+                    peer.connect(os.path.join(folder, "socket"))
+                except BlockingIOError:
+                    peer.close()
+                    break
+                queued.append(peer)
+            second = case.start(os.path.join(case.outside, "green.html"))
+            expect_told_and_failed(case, second, "a start facing a full queue nobody takes from")
+        finally:
+            for peer in queued:
+                peer.close()
+
+
 def crowded_queue(case):
     case.start()
     case.expect_page(RED, "the book's first page")
@@ -435,7 +462,7 @@ def signals_close_dialogs(case):
 
 
 CASES = {f.__name__: f for f in (hand_over, bad_messages, stale_socket, drop_on_page, drop_on_toolbar,
-                                 lock_held_without_listener, crowded_queue, hand_over_waits_for_dialog,
+                                 lock_held_without_listener, full_queue_without_taker, crowded_queue, hand_over_waits_for_dialog,
                                  signal_during_startup_box, signal_during_password_prompt, signals_close_dialogs)}
 
 

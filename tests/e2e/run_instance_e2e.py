@@ -25,6 +25,7 @@ from viewer_harness import (BLUE, GREEN, RED, YELLOW, Screen, TestFailure, butto
 CAPTION = "Instance Book"
 HAND_OVER_KEY = 58
 PASSWORD_TITLE = "This Viewer requires a password."
+PAGE_PASSWORD_TITLE = "Password for this page"
 OPEN_DIALOG_TITLE = "Select a file"
 
 
@@ -95,9 +96,9 @@ class Case:
         self.source = source
         self.book = self.build_book("book")
 
-    def build_book(self, name, *options):
+    def build_book(self, name, *options, source=None):
         book = os.path.join(self.workdir, name)
-        subprocess.run([self.args.book_tool, "build", self.source, "-o", book, "--viewer", self.args.viewer,
+        subprocess.run([self.args.book_tool, "build", source or self.source, "-o", book, "--viewer", self.args.viewer,
                         "--set", f"Window.Caption={CAPTION}", *options], check=True, capture_output=True)
         return book
 
@@ -426,6 +427,28 @@ def signal_during_password_prompt(case):
         raise TestFailure("the book's window is shown")
 
 
+def signal_during_page_password(case):
+    source = os.path.join(case.workdir, "guarded-pages")
+    os.makedirs(source)
+    with open(os.path.join(source, "index.html"), "w") as f:
+        f.write(colour_page(RED, link="secret.html", marker="open"))
+    with open(os.path.join(source, "secret.html"), "w") as f:
+        f.write('<!--PASSWORD="sesame" PAGE="secret" -->\n' + colour_page(BLUE, marker="classified words"))
+    book = case.build_book("guarded-book", "--encrypt", "secret.html", source=source)
+    start = case.start(book=book)
+    case.expect_page(RED, "the book's first page")
+    case.click(*case.page_point())
+    case.window_titled(PAGE_PASSWORD_TITLE)
+    start.signal(signal.SIGTERM)
+    expect_ended_by(case, start, signal.SIGTERM, "a signal while a page's password is asked for")
+    for root, _, files in os.walk(start.home):
+        for name in files:
+            path = os.path.join(root, name)
+            with open(path, "rb") as f:
+                if path != start.log_path and b"classified words" in f.read():
+                    raise TestFailure(f"decrypted text left in {path}")
+
+
 def open_the_open_dialog(case):
     case.click_button("Open")
     case.window_titled(OPEN_DIALOG_TITLE)
@@ -462,8 +485,9 @@ def signals_close_dialogs(case):
 
 
 CASES = {f.__name__: f for f in (hand_over, bad_messages, stale_socket, drop_on_page, drop_on_toolbar,
-                                 lock_held_without_listener, full_queue_without_taker, crowded_queue, hand_over_waits_for_dialog,
-                                 signal_during_startup_box, signal_during_password_prompt, signals_close_dialogs)}
+                                 lock_held_without_listener, full_queue_without_taker, crowded_queue,
+                                 hand_over_waits_for_dialog, signal_during_startup_box, signal_during_password_prompt,
+                                 signal_during_page_password, signals_close_dialogs)}
 
 
 if __name__ == "__main__":

@@ -20,6 +20,12 @@ inline constexpr std::size_t kBroadcastDataOffset = 256;
 // The key a starting viewer sends with the file it hands over.
 inline constexpr std::int32_t kHandOverKey = 58;
 
+// The running viewer's answers, one byte each. Shown: the message has been dealt with (a handed
+// over file is with the browser). Held: the message arrived but waits until a dialog of the
+// running viewer closes; Shown (or a close, when the viewer ends first) follows.
+inline constexpr std::uint8_t kAnswerShown = 1;
+inline constexpr std::uint8_t kAnswerHeld = 2;
+
 struct BroadcastMessage {
     std::int32_t key = 0;
     std::string text;

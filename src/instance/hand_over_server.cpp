@@ -3,14 +3,23 @@
 #include "instance/unix_socket.h"
 
 #include <cerrno>
+#include <poll.h>
 #include <sys/socket.h>
 
 namespace vellumark::instance {
 namespace {
 
-// More than a handful of half-sent messages at once is not a viewer starting: refuse the rest
-// rather than hold descriptors for them.
-constexpr std::size_t kMaxPendingConnections = 16;
+void Answer(int fd, std::uint8_t answer) {
+    // A sender that has gone already cannot be told; nothing else depends on it.
+    (void)send(fd, &answer, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+}
+
+// The sender closed its end: it gave up waiting. A sender that only shut down its writing side
+// still waits for the answer.
+bool SenderHasGone(int fd) {
+    pollfd entry{fd, 0, 0};
+    return poll(&entry, 1, 0) > 0 && (entry.revents & (POLLHUP | POLLERR)) != 0;
+}
 
 } // namespace
 
@@ -24,14 +33,14 @@ HandOverServer::~HandOverServer() {
     unlink(socketPath_.c_str());
 }
 
-int HandOverServer::PollOnce() {
+int HandOverServer::PollOnce(bool deliver) {
     AcceptWaiting();
     int delivered = 0;
     const auto now = Clock::now();
     for (std::size_t i = 0; i < pending_.size();) {
         bool finished = true;
         try {
-            finished = ReadFrom(pending_[i], delivered) || now >= pending_[i].deadline;
+            finished = Serve(pending_[i], deliver, now, delivered);
         } catch (...) {
             pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(i));
             throw;
@@ -46,21 +55,48 @@ int HandOverServer::PollOnce() {
 }
 
 void HandOverServer::AcceptWaiting() {
-    while (true) {
+    while (pending_.size() < kMaxPendingConnections) {
         support::UniqueFd connection(
             accept4(listener_.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
         if (!connection.Valid()) {
             return; // EAGAIN, or a connection that went away before it was taken
         }
         const auto peer = PeerUserId(connection.Get());
-        if (!peer || *peer != geteuid() || pending_.size() >= kMaxPendingConnections) {
+        if (!peer || *peer != geteuid()) {
             continue;
         }
-        pending_.push_back({std::move(connection), Clock::now() + connectionTimeout_, {}});
+        pending_.push_back({std::move(connection), Clock::now() + connectionTimeout_, {}, {}, false});
     }
 }
 
-bool HandOverServer::ReadFrom(Pending& connection, int& delivered) {
+bool HandOverServer::Serve(Pending& connection, bool deliver, Clock::time_point now, int& delivered) {
+    if (!connection.message) {
+        if (ReadFrom(connection)) {
+            return true;
+        }
+        if (!connection.message) {
+            return now >= connection.deadline;
+        }
+    }
+    if (!deliver) {
+        if (!connection.held) {
+            connection.held = true;
+            Answer(connection.fd.Get(), kAnswerHeld);
+        }
+        return false;
+    }
+    if (SenderHasGone(connection.fd.Get())) {
+        // It gave up waiting (this viewer was busy starting, or a dialog held the file) and has
+        // told its reader the file was not shown; showing it now would contradict that.
+        return true;
+    }
+    receiver_(*connection.message);
+    ++delivered;
+    Answer(connection.fd.Get(), kAnswerShown);
+    return true;
+}
+
+bool HandOverServer::ReadFrom(Pending& connection) {
     std::uint8_t buffer[kBroadcastMessageSize];
     while (connection.bytes.size() < kBroadcastMessageSize) {
         const std::size_t wanted = kBroadcastMessageSize - connection.bytes.size();
@@ -73,16 +109,8 @@ bool HandOverServer::ReadFrom(Pending& connection, int& delivered) {
             return true; // closed before a whole message arrived
         }
     }
-    const auto message = DecodeBroadcastMessage(connection.bytes);
-    if (!message) {
-        return true;
-    }
-    receiver_(*message);
-    ++delivered;
-    // The answer tells the sender its file has been handed on; if it has gone already, fine.
-    const std::uint8_t answer = 1;
-    (void)send(connection.fd.Get(), &answer, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
-    return true;
+    connection.message = DecodeBroadcastMessage(connection.bytes);
+    return !connection.message;
 }
 
 } // namespace vellumark::instance

@@ -6,23 +6,25 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace vellumark::instance {
 
 // The running viewer's end of the channel. It never blocks: the window layer calls PollOnce()
-// from a timer (or when ListeningFd() becomes readable) and each call takes what has arrived.
-// A connection that delivers one whole message from a process of the same user is handed to
-// the receiver, then answered with one byte and closed. Connections from other users, cut
-// short, malformed or too slow are closed without an answer and change nothing.
+// from a timer and each call takes what has arrived. A connection that delivers one whole
+// message from a process of the same user is handed to the receiver, then answered with one
+// byte and closed, so the answer tells the sender its message has been dealt with. Connections
+// from other users, cut short, malformed or too slow are closed without an answer and change
+// nothing.
 class HandOverServer {
 public:
     using Receiver = std::function<void(const BroadcastMessage&)>;
     using Clock = std::chrono::steady_clock;
 
     // Listens at socketPath (see ListenOnUnixSocket). The socket file is removed again by the
-    // destructor.
+    // destructor; messages still held then are closed unanswered.
     HandOverServer(std::string socketPath, Receiver receiver,
                    std::chrono::milliseconds connectionTimeout = std::chrono::seconds(2));
     ~HandOverServer();
@@ -32,23 +34,37 @@ public:
     int ListeningFd() const { return listener_.Get(); }
     const std::string& SocketPath() const { return socketPath_; }
 
-    // Accepts waiting connections and reads what they sent. Returns the number of messages
-    // handed to the receiver. An exception from the receiver leaves PollOnce after the
-    // connection concerned is closed; the others stay pending for the next call.
-    int PollOnce();
+    // Accepts waiting connections and reads what they sent. With `deliver`, whole messages go to
+    // the receiver and are answered; returns their number. Without it (the viewer cannot take
+    // a file now), whole messages are held and their senders told so; a later call that
+    // delivers hands them on. A message whose sender closed its end before it was delivered
+    // (it gave up waiting) is dropped. An exception from the
+    // receiver leaves PollOnce after the connection concerned is closed unanswered; the others
+    // stay for the next call.
+    int PollOnce(bool deliver = true);
 
+    // Connections accepted and not yet finished with, held messages included. At most
+    // kMaxPendingConnections; further ones wait in the listening queue until there is room.
     std::size_t PendingConnections() const { return pending_.size(); }
+
+    // More half-sent messages at once than a desktop's starts ever make: the rest wait in the
+    // listening queue rather than hold descriptors here.
+    static constexpr std::size_t kMaxPendingConnections = 16;
 
 private:
     struct Pending {
         support::UniqueFd fd;
-        Clock::time_point deadline;
+        Clock::time_point deadline; // for the whole message to arrive
         std::vector<std::uint8_t> bytes;
+        std::optional<BroadcastMessage> message; // arrived whole, not yet delivered
+        bool held = false;                       // the sender was told its message waits
     };
 
     void AcceptWaiting();
-    // True when the connection is finished with (delivered or dropped).
-    bool ReadFrom(Pending& connection, int& delivered);
+    // Reads what has come; true when the connection is finished with (cut short or malformed).
+    bool ReadFrom(Pending& connection);
+    // True when the connection is finished with.
+    bool Serve(Pending& connection, bool deliver, Clock::time_point now, int& delivered);
 
     std::string socketPath_;
     Receiver receiver_;

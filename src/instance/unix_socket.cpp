@@ -44,25 +44,40 @@ support::UniqueFd ListenOnUnixSocket(const std::string& path) {
         errno = bindError;
         Fail("Cannot bind the socket", path);
     }
-    if (listen(fd.Get(), 8) != 0) {
+    // Every start of a viewer while this one runs queues here until the next poll takes it; the
+    // system's largest queue keeps a burst of starts on a busy desktop from being turned away.
+    if (listen(fd.Get(), SOMAXCONN) != 0) {
         Fail("Cannot listen on the socket", path);
     }
     return fd;
 }
 
-support::UniqueFd ConnectToUnixSocket(const std::string& path) {
+Connection ConnectToUnixSocket(const std::string& path) {
     const sockaddr_un address = SocketAddress(path);
-    support::UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (!fd.Valid()) {
+    Connection connection;
+    connection.fd.Reset(socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    if (!connection.fd.Valid()) {
         Fail("Cannot create a socket for", path);
     }
-    if (connect(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
-        if (errno == ENOENT || errno == ECONNREFUSED || errno == EAGAIN) {
-            return {};
-        }
+    int result = 0;
+    do {
+        result = connect(connection.fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+    } while (result != 0 && errno == EINTR);
+    if (result == 0) {
+        connection.state = ConnectState::Connected;
+        return connection;
+    }
+    // A blocking connect would wait, without end, for room in a full queue: a local socket
+    // reports that state at once instead.
+    if (errno == EAGAIN) {
+        connection.state = ConnectState::QueueFull;
+    } else if (errno == ENOENT || errno == ECONNREFUSED) {
+        connection.state = ConnectState::NoListener;
+    } else {
         Fail("Cannot connect to", path);
     }
-    return fd;
+    connection.fd.Reset();
+    return connection;
 }
 
 std::optional<uid_t> PeerUserId(int fd) {

@@ -13,9 +13,20 @@ namespace vellumark::instance {
 // there was left by a viewer that died. Throws std::runtime_error naming the path on failure.
 support::UniqueFd ListenOnUnixSocket(const std::string& path);
 
-// A blocking stream socket connected to path, or an invalid one when nobody listens there (yet).
-// Throws std::runtime_error for failures other than a missing or refusing listener.
-support::UniqueFd ConnectToUnixSocket(const std::string& path);
+enum class ConnectState {
+    Connected,
+    NoListener, // nothing at path, or nobody listens there (yet)
+    QueueFull,  // the listener has as many connections waiting as it allows
+};
+
+struct Connection {
+    ConnectState state = ConnectState::NoListener;
+    support::UniqueFd fd; // valid when Connected
+};
+
+// One non-blocking attempt to connect to path: it never waits for the listener. The socket it
+// gives is non-blocking. Throws std::runtime_error for failures other than the states above.
+Connection ConnectToUnixSocket(const std::string& path);
 
 // The user id of the process at the other end of a connected socket.
 std::optional<uid_t> PeerUserId(int fd);

@@ -1,5 +1,6 @@
 #include "instance/viewer_instance.h"
 
+#include "instance/hand_over_failure.h"
 #include "instance/runtime_folder.h"
 
 #include <cerrno>
@@ -40,6 +41,7 @@ std::unique_ptr<ViewerInstance> ViewerInstance::Start(const std::vector<std::str
     const std::string folder =
         options.runtimeFolder.empty() ? DefaultRuntimeFolderPath() : options.runtimeFolder;
     const auto deadline = std::chrono::steady_clock::now() + options.handOverWait;
+    const SendTimes times{deadline, options.heldWait};
     try {
         PrepareRuntimeFolder(folder);
         while (true) {
@@ -51,7 +53,7 @@ std::unique_ptr<ViewerInstance> ViewerInstance::Start(const std::vector<std::str
             if (args.empty()) {
                 return instance; // nothing to hand over; the running viewer is not told
             }
-            instance->SendHandOver(folder, args.front(), deadline);
+            instance->SendHandOver(folder, args.front(), times);
             // The running viewer may be between taking the lock and listening, or on its way
             // out; try again (maybe becoming first ourselves) while the wait allows.
             if (instance->handOverOutcome_ != SendOutcome::NoListener ||
@@ -84,14 +86,23 @@ void ViewerInstance::BecomeFirst(const std::string& folder, support::UniqueFd lo
 }
 
 void ViewerInstance::SendHandOver(const std::string& folder, const std::string& argument,
-                                  std::chrono::steady_clock::time_point deadline) {
+                                  const SendTimes& times) {
     Broadcast1.SetOutText(argument);
     Broadcast1.Key = kHandOverKey;
-    const std::string socketPath = folder + "/socket";
-    Broadcast1.Transport = [socketPath, deadline](const BroadcastBytes& bytes) {
-        return SendBroadcastBytes(socketPath, bytes, deadline);
+    handOverSent_ = true;
+    handedOverFile_ = argument;
+    socketPath_ = folder + "/socket";
+    Broadcast1.Transport = [socketPath = socketPath_, times](const BroadcastBytes& bytes) {
+        return SendBroadcastBytes(socketPath, bytes, times);
     };
     handOverOutcome_ = Broadcast1.SendBroadcast();
+}
+
+std::string ViewerInstance::HandOverProblem() const {
+    if (!secondInstance_ || !handOverSent_ || handOverOutcome_ == SendOutcome::Answered) {
+        return {};
+    }
+    return HandOverFailureText(handOverOutcome_, handedOverFile_, socketPath_);
 }
 
 void ViewerInstance::SetHandOverHandler(std::function<void(const std::string&)> handler) {
@@ -105,8 +116,8 @@ int ViewerInstance::ListeningFd() const {
     return server_ ? server_->ListeningFd() : -1;
 }
 
-int ViewerInstance::PollOnce() {
-    return server_ ? server_->PollOnce() : 0;
+int ViewerInstance::PollOnce(bool deliver) {
+    return server_ ? server_->PollOnce(deliver) : 0;
 }
 
 } // namespace vellumark::instance

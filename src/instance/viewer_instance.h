@@ -15,8 +15,10 @@ namespace vellumark::instance {
 struct InstanceOptions {
     // Where viewers meet; empty means DefaultRuntimeFolderPath().
     std::string runtimeFolder;
-    // How long a starting viewer tries to hand its file over before it gives up and ends.
+    // How long a starting viewer tries to reach the running one and hear from it.
     std::chrono::milliseconds handOverWait = std::chrono::seconds(5);
+    // How much longer it waits once the running viewer says a dialog of it holds the file back.
+    std::chrono::milliseconds heldWait = std::chrono::seconds(60);
 };
 
 // One viewer at a time. The first viewer holds an exclusive lock on "lock" in the runtime
@@ -37,6 +39,9 @@ public:
     bool IsSecondInstance() const { return secondInstance_; }
     // What the second instance's send came to (NoListener when nothing was sent).
     SendOutcome HandOverOutcome() const { return handOverOutcome_; }
+    // Empty unless this is a second instance whose file could not be handed over; then what
+    // the reader is told, naming the file.
+    std::string HandOverProblem() const;
     // Empty unless the single-instance rule could not be applied.
     const std::string& Problem() const { return problem_; }
 
@@ -45,20 +50,23 @@ public:
 
     // For the window layer's watch: the listening socket, or -1 when there is none.
     int ListeningFd() const;
-    // Takes what other viewers have sent; returns the number of messages handled. Does nothing
-    // in a second instance or a viewer running on its own.
-    int PollOnce();
+    // Takes what other viewers have sent; returns the number of messages handled. Without
+    // `deliver` (a dialog is open and the file cannot be shown yet) messages are held until a
+    // call that delivers. Does nothing in a second instance or a viewer running on its own.
+    int PollOnce(bool deliver = true);
 
     TBroadcast Broadcast1;
 
 private:
     ViewerInstance() = default;
     void BecomeFirst(const std::string& folder, support::UniqueFd lock);
-    void SendHandOver(const std::string& folder, const std::string& argument,
-                      std::chrono::steady_clock::time_point deadline);
+    void SendHandOver(const std::string& folder, const std::string& argument, const SendTimes& times);
 
     bool secondInstance_ = false;
     SendOutcome handOverOutcome_ = SendOutcome::NoListener;
+    bool handOverSent_ = false;
+    std::string handedOverFile_;
+    std::string socketPath_;
     std::string problem_;
     support::UniqueFd lock_;
     std::unique_ptr<HandOverServer> server_;

@@ -1,5 +1,6 @@
 #include "file_dialogs.h"
 
+#include "termination_signals.h"
 #include "text_convert.h"
 
 #include <wx/filedlg.h>
@@ -10,6 +11,9 @@ namespace vellumark::wx {
 
 std::optional<std::string> FileDialogs::ShowOpenFileDialog(const std::string& filter,
                                                            const std::string& initialName) {
+    if (TerminationSignals::Received() != 0) {
+        return std::nullopt; // the viewer is ending: as if the reader cancelled
+    }
     // The filter's "Caption|patterns|..." form is the toolkit's own, so it is passed as it is.
     const wxFileName initial(ToWx(initialName));
     wxFileDialog dialog(parent_ ? parent_() : nullptr, wxFileSelectorPromptStr, initial.GetPath(),
@@ -22,6 +26,9 @@ std::optional<std::string> FileDialogs::ShowOpenFileDialog(const std::string& fi
 }
 
 void FileDialogs::ShowAboutBox(const std::string& text) {
+    if (TerminationSignals::Received() != 0) {
+        return;
+    }
     wxMessageDialog dialog(parent_ ? parent_() : nullptr, MessageTextToWx(text), "About",
                            wxOK | wxICON_INFORMATION | wxCENTRE);
     dialog.ShowModal();

@@ -10,8 +10,8 @@ constexpr int kPollMilliseconds = 50;
 } // namespace
 
 HandOverWatch::HandOverWatch(instance::ViewerInstance& instance, HandlerGuard& guard, HandOver handOver)
-    : instance_(instance), guard_(guard), handOver_(std::move(handOver)) {
-    instance_.SetHandOverHandler([this](const std::string& name) { waiting_.push_back(name); });
+    : instance_(instance), guard_(guard) {
+    instance_.SetHandOverHandler(std::move(handOver));
     if (instance_.ListeningFd() >= 0) {
         timer_.Bind(wxEVT_TIMER, &HandOverWatch::OnTimer, this);
         timer_.Start(kPollMilliseconds);
@@ -25,21 +25,14 @@ HandOverWatch::~HandOverWatch() {
 
 void HandOverWatch::OnTimer(wxTimerEvent&) {
     if (guard_.InHandler()) {
-        // Still answer the senders (they wait for it); the files are shown after the handler.
+        // Still take what arrives and tell the senders their files wait for the handler's end.
         try {
-            instance_.PollOnce();
+            instance_.PollOnce(false);
         } catch (const std::exception&) {
         }
         return;
     }
-    guard_.Run([this] {
-        instance_.PollOnce();
-        while (!waiting_.empty()) {
-            const std::string name = waiting_.front();
-            waiting_.pop_front();
-            handOver_(name);
-        }
-    });
+    guard_.Run([this] { instance_.PollOnce(true); });
 }
 
 } // namespace vellumark::wx

@@ -5,7 +5,6 @@
 
 #include <wx/timer.h>
 
-#include <deque>
 #include <functional>
 #include <string>
 
@@ -13,8 +12,8 @@ namespace vellumark::wx {
 
 // Takes the files later viewers hand to this one. The channel never blocks, so a short timer on
 // the UI thread is enough to look at it. A file that arrives while a handler is running (a
-// modal dialog is open, say) waits until that handler has returned, so it never lands in the
-// middle of another command.
+// modal dialog is open, say) is held until that handler has returned, so it never lands in the
+// middle of another command; its sender is answered only once the file is with the browser.
 class HandOverWatch {
 public:
     using HandOver = std::function<void(const std::string& name)>;
@@ -29,8 +28,6 @@ private:
 
     instance::ViewerInstance& instance_;
     HandlerGuard& guard_;
-    HandOver handOver_;
-    std::deque<std::string> waiting_;
     wxTimer timer_;
 };
 

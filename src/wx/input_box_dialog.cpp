@@ -1,5 +1,6 @@
 #include "input_box_dialog.h"
 
+#include "termination_signals.h"
 #include "text_convert.h"
 
 #include <wx/textdlg.h>
@@ -9,6 +10,9 @@
 namespace vellumark::wx {
 
 std::optional<std::string> InputBoxDialog::ShowInputBox(const ui::InputBoxRequest& request) {
+    if (TerminationSignals::Received() != 0) {
+        return std::nullopt; // the viewer is ending: as if the reader cancelled
+    }
     wxWindow* parent = parent_ ? parent_() : nullptr;
     std::unique_ptr<wxTextEntryDialog> dialog;
     if (request.masked) {

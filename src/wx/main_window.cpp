@@ -189,6 +189,11 @@ std::vector<wxWindow*> MainWindow::DropAreas() const {
 }
 
 void MainWindow::ShowAtStart() {
+    if (terminationRequested_) {
+        // Asked to end before the main loop ran: the loop starts only to take the request.
+        frame_->CallAfter([this] { TakeTerminationRequest(); });
+        return;
+    }
     if (!shownAtStart_) {
         return;
     }
@@ -286,8 +291,9 @@ void MainWindow::RequestTermination() {
 
 void MainWindow::TakeTerminationRequest() {
     // A handler still running (perhaps inside a modal box) goes on to its end first; the guard
-    // calls again once it has returned.
-    if (!terminationRequested_ || guard_.InHandler() || ending_) {
+    // calls again once it has returned. Before the main loop runs (a box of the start-up is
+    // open) there is no loop to end yet: the start-up's end takes the request (ShowAtStart).
+    if (!terminationRequested_ || guard_.InHandler() || ending_ || !wxApp::IsMainLoopRunning()) {
         return;
     }
     ending_ = true;

@@ -38,7 +38,8 @@ public:
     // The child windows that take dropped files for the main window, the page view included (a
     // drop there must not be taken by the view itself).
     std::vector<wxWindow*> DropAreas() const;
-    // Shows the window as start-up left it (unless start-up switched that off).
+    // Shows the window as start-up left it (unless start-up switched that off); when the viewer
+    // was asked to end meanwhile, it stays hidden and the request is taken once the loop runs.
     void ShowAtStart();
     // Takes a pending termination request once no handler is running any more.
     void TakeTerminationRequest();

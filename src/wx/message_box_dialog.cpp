@@ -1,5 +1,6 @@
 #include "message_box_dialog.h"
 
+#include "termination_signals.h"
 #include "text_convert.h"
 
 #include <wx/msgdlg.h>
@@ -35,10 +36,30 @@ long ButtonStyle(ui::MessageButtons buttons) {
     return wxOK;
 }
 
+// The answer of a box the viewer does not show because it is ending: the one that changes
+// nothing and ends any retry loop.
+ui::MessageAnswer EndingAnswer(ui::MessageButtons buttons) {
+    switch (buttons) {
+    case ui::MessageButtons::YesNo:
+        return ui::MessageAnswer::No;
+    case ui::MessageButtons::OkCancel:
+        return ui::MessageAnswer::Cancel;
+    case ui::MessageButtons::AbortRetry:
+    case ui::MessageButtons::Abort:
+        return ui::MessageAnswer::Abort;
+    case ui::MessageButtons::Ok:
+        break;
+    }
+    return ui::MessageAnswer::Ok;
+}
+
 } // namespace
 
 ui::MessageAnswer MessageBoxDialog::ShowMessage(const std::string& text, const std::string& title,
                                                 ui::MessageKind kind, ui::MessageButtons buttons) {
+    if (TerminationSignals::Received() != 0) {
+        return EndingAnswer(buttons);
+    }
     wxString message = MessageTextToWx(text);
     // A trailing line break would only add an empty line under the text.
     while (message.EndsWith("\n")) {

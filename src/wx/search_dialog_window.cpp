@@ -1,6 +1,7 @@
 #include "search_dialog_window.h"
 
 #include "search/tform2.h"
+#include "termination_signals.h"
 #include "text_convert.h"
 
 #include <wx/display.h>
@@ -67,6 +68,9 @@ void SearchDialogWindow::MoveTo(int left, int top) {
 }
 
 void SearchDialogWindow::ShowModal() {
+    if (TerminationSignals::Received() != 0) {
+        return; // the viewer is ending
+    }
     phrase_->SetFocus();
     dialog_->ShowModal();
 }

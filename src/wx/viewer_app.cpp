@@ -1,6 +1,8 @@
 #include "viewer_app.h"
 
 #include "app/viewer_command_line.h"
+#include "hand_over_failure_box.h"
+#include "open_dialogs.h"
 #include "protect/page_password.h"
 #include "startup_timing.h"
 #include "support/private_folder.h"
@@ -15,6 +17,12 @@
 #include <exception>
 
 namespace vellumark::wx {
+namespace {
+
+// How long handlers get to return once every dialog has been ended.
+constexpr int kShutdownGraceMs = 3000;
+
+} // namespace
 
 ViewerApp::ViewerApp(std::vector<std::string> arguments, std::unique_ptr<instance::ViewerInstance> instance)
     : arguments_(std::move(arguments)), instance_(std::move(instance)),
@@ -31,21 +39,29 @@ void ViewerApp::ShowStartupFailure(const std::string& text) {
 }
 
 void ViewerApp::OnTerminationSignal(int signal) {
-    // A logout or a kill ends the viewer like Exit, so the private folder is removed.
-    auto* app = static_cast<ViewerApp*>(wxTheApp);
-    if (!app->window_) {
-        app->ExitMainLoop();
-        return;
+    // A logout or a kill ends the viewer like Exit, whatever is on screen: every dialog is ended
+    // as if cancelled (and any box asked for from now on answers at once), so the handlers
+    // waiting on them return and the normal shutdown puts the pages back and removes the
+    // private folder.
+    EndOpenDialogs();
+    if (window_) {
+        window_->RequestTermination();
+    } else {
+        ExitMainLoop();
     }
-    if (!app->guard_.InHandler()) {
-        app->window_->RequestTermination();
-        return;
-    }
-    // A dialog is open (perhaps a native one that cannot be closed from here) and the request
-    // would wait for the reader. The session is ending: put the pages back, remove what start-up
-    // wrote, and end now.
+    // Something that is not a dialog may still hold a handler (a print job, say): the session is
+    // ending, so after a grace period the viewer cleans up and ends without it.
+    shutdownDeadline_.Bind(wxEVT_TIMER, [this, signal](wxTimerEvent&) { EndAtOnce(signal); });
+    shutdownDeadline_.StartOnce(kShutdownGraceMs);
+}
+
+void ViewerApp::EndAtOnce(int signal) {
     try {
-        app->form_->FormDestroy();
+        if (form_) {
+            form_->FormDestroy();
+        } else if (!state_.TempFolder.empty()) {
+            support::RemovePrivateFolder(state_.TempFolder);
+        }
     } catch (const std::exception&) {
         // Nobody is left to read an error box; the process ends either way.
     }
@@ -57,9 +73,7 @@ bool ViewerApp::OnInit() {
     SetAppDisplayName("Vellumark");
     StartupTiming::Mark("toolkit ready");
     wxInitAllImageHandlers();
-    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        SetSignalHandler(signal, &ViewerApp::OnTerminationSignal);
-    }
+    signals_ = std::make_unique<TerminationSignals>([this](int signal) { OnTerminationSignal(signal); });
 
     try {
         state_.TempFolder = support::MakePrivateTempFolder();
@@ -99,13 +113,21 @@ bool ViewerApp::OnInit() {
         [this] { window_->Frame()->CallAfter([this] { window_->TakeTerminationRequest(); }); });
 
     StartupTiming::Mark("start-up begins");
-    guard_.Run([this] { form_->FormCreate(); });
+    // A signal taken while a box above was open ends the viewer before its book is opened.
+    if (TerminationSignals::Received() == 0) {
+        guard_.Run([this] { form_->FormCreate(); });
+    }
     StartupTiming::Mark("start-up done");
+    if (TerminationSignals::Received() != 0) {
+        // Also one that arrived while start-up ran without a loop to take it (extraction, say).
+        window_->RequestTermination();
+    }
     window_->ShowAtStart();
     return true;
 }
 
 int ViewerApp::OnExit() {
+    shutdownDeadline_.Stop();
     dropRouting_.reset();
     handOverWatch_.reset();
     if (form_) {
@@ -136,8 +158,12 @@ int main(int argc, char** argv) {
     // or file of its own exists.
     auto instance = vellumark::instance::ViewerInstance::Start(arguments);
     if (instance->IsSecondInstance()) {
-        return 0;
+        const std::string problem = instance->HandOverProblem();
+        return problem.empty() ? 0 : vellumark::wx::ReportHandOverFailure(argc, argv, problem);
     }
     wxApp::SetInstance(new vellumark::wx::ViewerApp(std::move(arguments), std::move(instance)));
-    return wxEntry(argc, argv);
+    const int status = wxEntry(argc, argv);
+    // Ended by a signal: say so the way a shell does.
+    const int signal = vellumark::wx::TerminationSignals::Received();
+    return signal != 0 ? 128 + signal : status;
 }

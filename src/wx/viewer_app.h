@@ -13,8 +13,10 @@
 #include "search/tform2.h"
 #include "search_dialog_window.h"
 #include "support/unique_fd.h"
+#include "termination_signals.h"
 
 #include <wx/app.h>
+#include <wx/timer.h>
 
 #include <memory>
 #include <string>
@@ -34,7 +36,8 @@ public:
 private:
     wxWindow* DialogParent() const;
     void ShowStartupFailure(const std::string& text);
-    static void OnTerminationSignal(int signal);
+    void OnTerminationSignal(int signal);
+    [[noreturn]] void EndAtOnce(int signal);
 
     std::vector<std::string> arguments_;
     std::unique_ptr<instance::ViewerInstance> instance_;
@@ -45,6 +48,8 @@ private:
     InputBoxDialog inputs_;
     FileDialogs dialogs_;
     HandlerGuard guard_;
+    std::unique_ptr<TerminationSignals> signals_;
+    wxTimer shutdownDeadline_;
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<SearchDialogWindow> searchWindow_;
     std::unique_ptr<search::TForm2> search_;

@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
-"""End-to-end tests of one viewer at a time and of dropped files: real viewer processes under one
-Xvfb sharing one runtime folder, as two starts by the same user do, and drops made through the
-desktop's drag and drop protocol from a small drag source program. Run one case by name.
+"""End-to-end tests of one viewer at a time, of termination signals and of dropped files: real
+viewer processes under one Xvfb sharing one runtime folder, as two starts by the same user do,
+and drops made through the desktop's drag and drop protocol from a small drag source program.
+Run one case by name.
 
     run_instance_e2e.py CASE --viewer VIEWER --book-tool BOOK_TOOL [--drag-source DRAG_SOURCE]
 """
 
+import fcntl
 import os
 import select
 import signal
@@ -22,23 +24,26 @@ from viewer_harness import (BLUE, GREEN, RED, YELLOW, Screen, TestFailure, butto
 
 CAPTION = "Instance Book"
 HAND_OVER_KEY = 58
+PASSWORD_TITLE = "This Viewer requires a password."
+PAGE_PASSWORD_TITLE = "Password for this page"
+OPEN_DIALOG_TITLE = "Select a file"
 
 
 class Start:
     """One start of the book: its own TMPDIR and home, the runtime folder shared with the others."""
 
-    def __init__(self, case, args=()):
+    def __init__(self, case, args=(), book=None, runtime=None):
         self.screen = case.screen
         self.home = tempfile.mkdtemp(prefix="start-", dir=case.workdir)
         self.tmpdir = os.path.join(self.home, "tmp")
         os.makedirs(self.tmpdir)
         env = self.screen.env()
-        env.update({"TMPDIR": self.tmpdir, "HOME": self.home, "XDG_RUNTIME_DIR": case.runtime,
+        env.update({"TMPDIR": self.tmpdir, "HOME": self.home, "XDG_RUNTIME_DIR": runtime or case.runtime,
                     "XDG_CONFIG_HOME": os.path.join(self.home, "config"), "GSETTINGS_BACKEND": "memory",
                     "NO_AT_BRIDGE": "1"})
         self.log_path = os.path.join(self.home, "viewer.log")
         with open(self.log_path, "wb") as log:
-            self.process = subprocess.Popen([case.book, *args], env=env, stdout=log, stderr=subprocess.STDOUT,
+            self.process = subprocess.Popen([book or case.book, *args], env=env, stdout=log, stderr=subprocess.STDOUT,
                                             start_new_session=True)
 
     def private_folders(self):
@@ -50,6 +55,18 @@ class Start:
 
     def kill(self, sig=signal.SIGTERM):
         end_process_group(self.process, sig)
+
+    def signal(self, sig):
+        """Sends `sig` to the viewer alone, as a logout or a kill does."""
+        os.kill(self.process.pid, sig)
+
+    def stays_running(self, span):
+        """The viewer is still running after `span` seconds."""
+        try:
+            wait_until("the viewer to end", lambda: self.process.poll() is not None, timeout=span)
+        except TestFailure:
+            return True
+        return False
 
     def output(self):
         with open(self.log_path, "rb") as f:
@@ -76,13 +93,26 @@ class Case:
                            ("blue.html", colour_page(BLUE, marker="blue"))):
             with open(os.path.join(self.outside, name), "w") as f:
                 f.write(text)
-        self.book = os.path.join(workdir, "book")
-        subprocess.run([args.book_tool, "build", source, "-o", self.book, "--viewer", args.viewer,
-                        "--set", f"Window.Caption={CAPTION}"], check=True, capture_output=True)
+        self.source = source
+        self.book = self.build_book("book")
 
-    def start(self, *args):
-        self.starts.append(Start(self, args))
+    def build_book(self, name, *options, source=None):
+        book = os.path.join(self.workdir, name)
+        subprocess.run([self.args.book_tool, "build", source or self.source, "-o", book, "--viewer", self.args.viewer,
+                        "--set", f"Window.Caption={CAPTION}", *options], check=True, capture_output=True)
+        return book
+
+    def start(self, *args, book=None, runtime=None):
+        self.starts.append(Start(self, args, book, runtime))
         return self.starts[-1]
+
+    def window_titled(self, title, timeout=20.0):
+        return wait_until(f"a window titled {title!r}", lambda: (self.screen.visible_windows(title) or [None])[0],
+                          timeout=timeout)
+
+    def press(self, window, key):
+        self.screen.xdotool("windowfocus", "--sync", window, check=False)
+        self.screen.xdotool("key", key)
 
     def windows(self):
         return self.screen.visible_windows(CAPTION)
@@ -257,7 +287,207 @@ def drop_on_toolbar(case):
     case.expect_page(GREEN, "a drop on the toolbar")
 
 
-CASES = {f.__name__: f for f in (hand_over, bad_messages, stale_socket, drop_on_page, drop_on_toolbar)}
+# --- A file that cannot be handed over is never lost without a word -------------------------
+
+
+def expect_told_and_failed(case, start, what):
+    """`start` shows an error box and no book, and ends with status 1 once the box is closed."""
+    box = case.window_titled("Error", timeout=15)
+    if case.windows():
+        raise TestFailure(f"{what}: a book window opened: {case.windows()}")
+    if start.process.poll() is not None:
+        raise TestFailure(f"{what}: the start ended before its box was closed")
+    case.press(box, "Return")
+    code = start.wait_for_exit()
+    if code != 1:
+        raise TestFailure(f"{what}: the start ended with status {code}:\n{start.output()}")
+    if start.private_folders():
+        raise TestFailure(f"{what}: the start left files behind: {start.private_folders()}")
+
+
+def lock_held_without_listener(case):
+    folder = os.path.join(case.runtime, "vellumark")
+    os.makedirs(folder, mode=0o700)
+    with open(os.path.join(folder, "lock"), "w") as lock:
+        # A process that took the lock and never listens, as a hung viewer might be.
+        fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        second = case.start(os.path.join(case.outside, "green.html"))
+        expect_told_and_failed(case, second, "a start facing a lock holder that never listens")
+
+
+def full_queue_without_taker(case):
+    folder = os.path.join(case.runtime, "vellumark")
+    os.makedirs(folder, mode=0o700)
+    with open(os.path.join(folder, "lock"), "w") as lock, \
+            socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as listener:
+        # A hung viewer: it holds the lock and listens, but takes nothing, and its queue is full.
+        fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        listener.bind(os.path.join(folder, "socket"))
+        listener.listen(0)
+        queued = []
+        try:
+            while len(queued) < 64:
+                peer = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+                peer.setblocking(False)
+                try:
+                    peer.connect(os.path.join(folder, "socket"))
+                except BlockingIOError:
+                    peer.close()
+                    break
+                queued.append(peer)
+            second = case.start(os.path.join(case.outside, "green.html"))
+            expect_told_and_failed(case, second, "a start facing a full queue nobody takes from")
+        finally:
+            for peer in queued:
+                peer.close()
+
+
+def crowded_queue(case):
+    case.start()
+    case.expect_page(RED, "the book's first page")
+    wait_until("the running viewer's socket", lambda: os.path.exists(case.socket_path()))
+    crowd = []
+    try:
+        # More silent connections than the running viewer takes at once, a few at a time so that
+        # it takes each batch before the next comes.
+        for _ in range(4):
+            for _ in range(6):
+                peer = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+                peer.setblocking(False)
+                try:
+                    peer.connect(case.socket_path())
+                except OSError:
+                    peer.close()
+                    break
+                crowd.append(peer)
+            time.sleep(0.2)
+        if len(crowd) < 17:
+            raise TestFailure(f"only {len(crowd)} connections reached the running viewer")
+        second = case.start(os.path.join(case.outside, "green.html"))
+        expect_second_start_ends_quietly(case, second)
+        case.expect_page(GREEN, "the file handed over past the crowd")
+    finally:
+        for peer in crowd:
+            peer.close()
+
+
+def hand_over_waits_for_dialog(case):
+    case.start()
+    case.expect_page(RED, "the book's first page")
+    case.click_button("Open")
+    dialog = case.window_titled(OPEN_DIALOG_TITLE)
+    second = case.start(os.path.join(case.outside, "green.html"))
+    # The running viewer takes the file but shows it only once its dialog is closed; until then
+    # the second start waits for the answer that says the file is with the browser.
+    if not second.stays_running(2.0):
+        raise TestFailure(f"the second start ended (status {second.process.returncode}) while its file "
+                          "could not be shown yet")
+    case.press(dialog, "Escape")
+    case.expect_page(GREEN, "the handed-over file once the dialog closed")
+    expect_second_start_ends_quietly(case, second)
+
+
+# --- Termination signals are honoured at every moment --------------------------------------
+
+
+def expect_ended_by(case, start, sig, what):
+    try:
+        code = start.wait_for_exit(timeout=6)
+    except TestFailure:
+        raise TestFailure(f"{what}: the viewer did not end after {signal.Signals(sig).name}")
+    if code != 128 + sig:
+        raise TestFailure(f"{what}: the viewer ended with status {code}:\n{start.output()}")
+    if start.private_folders():
+        raise TestFailure(f"{what}: the private folder is still there: {start.private_folders()}")
+
+
+def signal_during_startup_box(case):
+    unsafe = os.path.join(case.workdir, "unsafe-run")
+    os.makedirs(os.path.join(unsafe, "vellumark"))
+    os.chmod(os.path.join(unsafe, "vellumark"), 0o777)
+    too_long = os.path.join(case.workdir, "x" * 120)
+    os.makedirs(too_long, mode=0o700)
+    for what, runtime in (("a runtime folder others may write to", unsafe),
+                          ("a socket path too long for a local socket", too_long)):
+        start = case.start(runtime=runtime)
+        case.window_titled("Error")
+        start.signal(signal.SIGTERM)
+        expect_ended_by(case, start, signal.SIGTERM, f"a signal while the box about {what} is up")
+        if case.windows():
+            raise TestFailure(f"{what}: the book's window is shown")
+
+
+def signal_during_password_prompt(case):
+    book = case.build_book("locked-book", "--password", "sesame")
+    start = case.start(book=book)
+    case.window_titled(PASSWORD_TITLE)
+    start.signal(signal.SIGTERM)
+    expect_ended_by(case, start, signal.SIGTERM, "a signal while the password is asked for")
+    if case.windows():
+        raise TestFailure("the book's window is shown")
+
+
+def signal_during_page_password(case):
+    source = os.path.join(case.workdir, "guarded-pages")
+    os.makedirs(source)
+    with open(os.path.join(source, "index.html"), "w") as f:
+        f.write(colour_page(RED, link="secret.html", marker="open"))
+    with open(os.path.join(source, "secret.html"), "w") as f:
+        f.write('<!--PASSWORD="sesame" PAGE="secret" -->\n' + colour_page(BLUE, marker="classified words"))
+    book = case.build_book("guarded-book", "--encrypt", "secret.html", source=source)
+    start = case.start(book=book)
+    case.expect_page(RED, "the book's first page")
+    case.click(*case.page_point())
+    case.window_titled(PAGE_PASSWORD_TITLE)
+    start.signal(signal.SIGTERM)
+    expect_ended_by(case, start, signal.SIGTERM, "a signal while a page's password is asked for")
+    for root, _, files in os.walk(start.home):
+        for name in files:
+            path = os.path.join(root, name)
+            with open(path, "rb") as f:
+                if path != start.log_path and b"classified words" in f.read():
+                    raise TestFailure(f"decrypted text left in {path}")
+
+
+def open_the_open_dialog(case):
+    case.click_button("Open")
+    case.window_titled(OPEN_DIALOG_TITLE)
+
+
+def open_the_context_menu(case):
+    x, y = case.page_point()
+    case.screen.xdotool("mousemove", "--sync", str(x), str(y))
+    # The viewer's own menu opens over the page; its first item covers the page's colour there.
+    menu_shown = lambda: not close_to(case.screen.pixel(x + 30, y + 12), RED)
+    for attempt in range(3):
+        case.screen.xdotool("click", "3")
+        try:
+            wait_until("the menu over the page", menu_shown, timeout=5)
+            return
+        except TestFailure:
+            if attempt == 2:
+                raise
+
+
+def signals_close_dialogs(case):
+    """Each signal, each with something else open that holds a loop of its own."""
+    for sig, what, open_it in ((signal.SIGTERM, "the open dialog", open_the_open_dialog),
+                               (signal.SIGINT, "the page area's menu", open_the_context_menu),
+                               (signal.SIGHUP, "the open dialog", open_the_open_dialog)):
+        name = signal.Signals(sig).name
+        start = case.start()
+        case.expect_page(RED, f"the book's first page before {name}")
+        open_it(case)
+        start.signal(sig)
+        expect_ended_by(case, start, sig, f"{name} while {what} is open")
+        wait_until("the viewer's windows to go", lambda: not case.windows() and
+                   not case.screen.visible_windows(OPEN_DIALOG_TITLE), timeout=5)
+
+
+CASES = {f.__name__: f for f in (hand_over, bad_messages, stale_socket, drop_on_page, drop_on_toolbar,
+                                 lock_held_without_listener, full_queue_without_taker, crowded_queue,
+                                 hand_over_waits_for_dialog, signal_during_startup_box, signal_during_password_prompt,
+                                 signal_during_page_password, signals_close_dialogs)}
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
 #include "app/viewer_command_line.h"
 
+#include "support/version.h"
 #include "test_support/run_program.h"
 
 #include <gtest/gtest.h>

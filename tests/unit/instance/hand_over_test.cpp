@@ -2,6 +2,7 @@
 #include "instance/unix_socket.h"
 #include "instance/viewer_instance.h"
 
+#include "instance/hand_over_fixture.h"
 #include "instance/scratch_folder.h"
 
 #include <gtest/gtest.h>
@@ -29,74 +30,6 @@ std::set<std::string> FolderListing(const std::string& folder) {
         names.insert(entry.path().filename().string());
     }
     return names;
-}
-
-// A running viewer: the first instance in a runtime folder, recording what is handed over.
-class RunningViewer {
-public:
-    explicit RunningViewer(const std::string& folder) : instance(ViewerInstance::Start({}, {folder, 2s})) {
-        instance->SetHandOverHandler([this](const std::string& name) { handedOver.push_back(name); });
-    }
-
-    // Polls as the window layer's timer does until done() holds or the time is up.
-    template <typename Done> bool PollUntil(Done done, std::chrono::milliseconds limit = 5s) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > end) {
-                return false;
-            }
-            instance->PollOnce();
-            std::this_thread::sleep_for(2ms);
-        }
-        return true;
-    }
-    void PollFor(std::chrono::milliseconds span) {
-        PollUntil([] { return false; }, span);
-    }
-
-    std::unique_ptr<ViewerInstance> instance;
-    std::vector<std::string> handedOver;
-};
-
-// Starts a second viewer on another thread, as a separate start would, while the running one
-// keeps polling.
-std::unique_ptr<ViewerInstance> StartSecond(RunningViewer& running, const std::string& folder,
-                                            std::vector<std::string> args) {
-    std::unique_ptr<ViewerInstance> second;
-    std::atomic<bool> done = false;
-    std::thread starter([&] {
-        second = ViewerInstance::Start(args, {folder, 3s});
-        done = true;
-    });
-    running.PollUntil([&] { return done.load(); });
-    starter.join();
-    return second;
-}
-
-// Connects by hand and sends raw bytes, as some other program of the same user might.
-support::UniqueFd SendRaw(const std::string& socketPath, const std::vector<std::uint8_t>& bytes) {
-    support::UniqueFd fd = ConnectToUnixSocket(socketPath);
-    EXPECT_TRUE(fd.Valid());
-    if (!bytes.empty()) {
-        EXPECT_EQ(send(fd.Get(), bytes.data(), bytes.size(), MSG_NOSIGNAL),
-                  static_cast<ssize_t>(bytes.size()));
-    }
-    return fd;
-}
-
-// What the peer got back: 1 = the answer byte, 0 = closed without one, -1 = still open.
-int AnswerOn(int fd) {
-    pollfd entry{fd, POLLIN, 0};
-    if (poll(&entry, 1, 0) <= 0) {
-        return -1;
-    }
-    std::uint8_t byte = 0;
-    return recv(fd, &byte, 1, MSG_DONTWAIT) == 1 ? 1 : 0;
-}
-
-std::vector<std::uint8_t> Message(std::int32_t key, const std::string& text) {
-    const BroadcastBytes bytes = EncodeBroadcastMessage(key, text, 0);
-    return {bytes.begin(), bytes.end()};
 }
 
 TEST(SingleInstance, FirstViewerListensAndASecondHandsItsFileOver) {
@@ -263,7 +196,7 @@ TEST(HandOverServer, IgnoresPeersOfAnotherUser) {
         char outcome = 'u';
         if (setgroups(0, nullptr) == 0 && setgid(65534) == 0 && setuid(65534) == 0) {
             try {
-                support::UniqueFd fd = ConnectToUnixSocket(server.SocketPath());
+                support::UniqueFd fd = ConnectToUnixSocket(server.SocketPath()).fd;
                 const auto bytes = Message(kHandOverKey, "planted.htm");
                 std::uint8_t byte = 0;
                 pollfd entry{fd.Get(), POLLIN, 0};

@@ -32,7 +32,8 @@ struct TForm1::Impl {
     Impl(ViewerState& state, const TForm1Services& services)
         : state(state), services(services),
           pageHooks(services.boxes, services.inputs, state.TempFolder, state.TempFolder,
-                    protect::PagePasswordStorePath(state.PagePasswordFolder)) {}
+                    protect::PagePasswordStorePath(state.PagePasswordFolder),
+                    [&window = services.window] { window.KeepResponsive(); }) {}
 
     ViewerState& state;
     TForm1Services services;
@@ -238,14 +239,18 @@ void TForm1::WebBrowser_V11BeforeNavigate(const std::string& url) {
     impl_->pageHooks.WebBrowser_V11BeforeNavigate(url);
 }
 
-void TForm1::WebBrowser_V11NavigateComplete(const std::string&) {
-    // The main document and its frames are loaded: every page that was rewritten for them can
-    // have its stored bytes back.
-    impl_->pageHooks.RestoreAllPending();
+void TForm1::WebBrowser_V11DocumentParsed(const std::string& url) {
+    impl_->pageHooks.WebBrowser_V11DocumentParsed(url);
 }
 
-void TForm1::WebBrowser_V11NavigateError(const std::string&) {
-    impl_->pageHooks.RestoreAllPending();
+void TForm1::WebBrowser_V11NavigateComplete(const std::string& url) {
+    // The main document and its frames are loaded: the pages rewritten for this load (and for
+    // loads before it) can have their stored bytes back, but not those of a newer navigation.
+    impl_->pageHooks.WebBrowser_V11NavigateComplete(url);
+}
+
+void TForm1::WebBrowser_V11NavigateError(const std::string& url) {
+    impl_->pageHooks.WebBrowser_V11NavigateComplete(url);
 }
 
 void TForm1::mdDropFiles1FilesDroped(const std::vector<std::string>& droppedFiles) {

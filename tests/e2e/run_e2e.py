@@ -9,8 +9,10 @@ viewer leaves (or does not leave) in its private TMPDIR.
 """
 
 import os
+import socket
 import subprocess
 import sys
+import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -199,8 +201,99 @@ def exit_cleans_up(case):
                 raise TestFailure(f"decrypted text left in {os.path.join(root, name)}")
 
 
+class SilentServer:
+    """A loopback HTTP address that accepts connections and never answers: a picture from it never
+    finishes, so the page that shows it never finishes loading. Closed (and every connection with
+    it) when the case ends."""
+
+    def __init__(self):
+        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(16)
+        self.listener.settimeout(0.5)
+        self.port = self.listener.getsockname()[1]
+        self.connections = []
+        self.stopping = False
+        self.thread = threading.Thread(target=self._accept, daemon=True)
+        self.thread.start()
+
+    def _accept(self):
+        while not self.stopping:
+            try:
+                connection, _ = self.listener.accept()
+                self.connections.append(connection)
+            except OSError:
+                pass
+
+    def picture(self):
+        return f"<img src='http://127.0.0.1:{self.port}/never.gif' width=1 height=1>"
+
+    def close(self):
+        self.stopping = True
+        self.thread.join(timeout=5)
+        for connection in self.connections:
+            connection.close()
+        self.listener.close()
+
+
+def with_picture(page, picture):
+    return page.replace("</body>", picture + "</body>")
+
+
+def protected_page_while_a_slow_page_loads(case):
+    """A page still loading (its picture never comes) is left for a protected page: the slow page's
+    load ends only now, and must not put the protected page back before it is read. Each readable
+    page goes back on disk once parsed, without waiting for its load to finish."""
+    server = SilentServer()
+    try:
+        book = case.make_book({
+            "index.html": with_picture(colour_page(RED, link="secret.html", marker="slow words"), server.picture()),
+            "secret.html": colour_page(BLUE, marker="secret words"),
+        }, "--encrypt", "index.html", "--encrypt", "secret.html")
+        stored_index = stored_bytes(case, book, "index.html")
+        viewer = case.start(book)
+        case.expect_page(RED, "the slow first page")
+        folder = viewer.private_folder()
+        index = os.path.join(folder, "index.html")
+        wait_until("the slow page stored again while its picture still loads",
+                   lambda: read(index) == stored_index, timeout=10)
+        if not server.connections:
+            raise TestFailure("the picture was never asked for")
+        viewer.click(*case.page_point())
+        case.expect_page(BLUE, "the protected page, readable, after the slow page's load was cancelled")
+        secret = os.path.join(folder, "secret.html")
+        stored_secret = stored_bytes(case, book, "secret.html")
+        wait_until("the protected page stored again", lambda: read(secret) == stored_secret, timeout=10)
+    finally:
+        server.close()
+
+
+def jump_inside_a_frame(case):
+    """A jump to a fragment of the document a frame shows loads nothing: the page in the frame is not
+    made readable again, and nobody is asked for anything."""
+    framed = colour_page(GREEN, link="#end", marker="framed words").replace(
+        "</body>", "<div id='end' style='height:100vh;background:#%02x%02x%02x'></div></body>" % YELLOW)
+    book = case.make_book({
+        "index.html": "<html><body style='margin:0'><iframe src='framed.html' "
+                      "style='border:0;width:100vw;height:100vh'></iframe></body></html>\n",
+        "framed.html": framed,
+    }, "--encrypt", "framed.html")
+    stored = stored_bytes(case, book, "framed.html")
+    viewer = case.start(book)
+    case.expect_page(GREEN, "the framed page")
+    page = os.path.join(viewer.private_folder(), "framed.html")
+    wait_until("the framed page stored again", lambda: read(page) == stored, timeout=10)
+    viewer.click(*case.page_point())
+    case.expect_page(YELLOW, "the end of the framed page, after the jump")
+    deadline = time.monotonic() + 2.0
+    while time.monotonic() < deadline:
+        if read(page) != stored:
+            raise TestFailure("the framed page was made readable again by a jump inside it")
+        time.sleep(0.05)
+
+
 CASES = {f.__name__: f for f in (first_page, back_forward_home, context_menu, encrypted_page, wrong_password, right_password,
-                                 exit_cleans_up)}
+                                 exit_cleans_up, protected_page_while_a_slow_page_loads, jump_inside_a_frame)}
 
 
 if __name__ == "__main__":

@@ -242,28 +242,40 @@ def with_picture(page, picture):
 
 def protected_page_while_a_slow_page_loads(case):
     """A page still loading (its picture never comes) is left for a protected page: the slow page's
-    load ends only now, and must not put the protected page back before it is read. Each readable
-    page goes back on disk once parsed, without waiting for its load to finish."""
+    load ends only now, and must not put the protected page back before it is read."""
     server = SilentServer()
     try:
         book = case.make_book({
-            "index.html": with_picture(colour_page(RED, link="secret.html", marker="slow words"), server.picture()),
+            "index.html": with_picture(colour_page(RED, link="secret.html", marker="slow"), server.picture()),
             "secret.html": colour_page(BLUE, marker="secret words"),
-        }, "--encrypt", "index.html", "--encrypt", "secret.html")
-        stored_index = stored_bytes(case, book, "index.html")
+        }, "--encrypt", "secret.html")
         viewer = case.start(book)
         case.expect_page(RED, "the slow first page")
-        folder = viewer.private_folder()
-        index = os.path.join(folder, "index.html")
-        wait_until("the slow page stored again while its picture still loads",
-                   lambda: read(index) == stored_index, timeout=10)
-        if not server.connections:
-            raise TestFailure("the picture was never asked for")
+        wait_until("the picture asked for", lambda: server.connections, timeout=10)
         viewer.click(*case.page_point())
         case.expect_page(BLUE, "the protected page, readable, after the slow page's load was cancelled")
-        secret = os.path.join(folder, "secret.html")
-        stored_secret = stored_bytes(case, book, "secret.html")
-        wait_until("the protected page stored again", lambda: read(secret) == stored_secret, timeout=10)
+        secret = os.path.join(viewer.private_folder(), "secret.html")
+        stored = stored_bytes(case, book, "secret.html")
+        wait_until("the protected page stored again", lambda: read(secret) == stored, timeout=10)
+    finally:
+        server.close()
+
+
+def slow_page_put_back_once_parsed(case):
+    """A readable page goes back on disk once parsed, without waiting for a picture that never comes."""
+    server = SilentServer()
+    try:
+        book = case.make_book({
+            "index.html": with_picture(colour_page(RED, marker="slow words"), server.picture()),
+        }, "--encrypt", "index.html")
+        stored = stored_bytes(case, book, "index.html")
+        viewer = case.start(book)
+        case.expect_page(RED, "the slow page, readable")
+        index = os.path.join(viewer.private_folder(), "index.html")
+        wait_until("the slow page stored again while its picture still loads", lambda: read(index) == stored,
+                   timeout=10)
+        if not server.connections or server.stopping:
+            raise TestFailure("the picture was never asked for")
     finally:
         server.close()
 
@@ -293,7 +305,8 @@ def jump_inside_a_frame(case):
 
 
 CASES = {f.__name__: f for f in (first_page, back_forward_home, context_menu, encrypted_page, wrong_password, right_password,
-                                 exit_cleans_up, protected_page_while_a_slow_page_loads, jump_inside_a_frame)}
+                                 exit_cleans_up, protected_page_while_a_slow_page_loads, slow_page_put_back_once_parsed,
+                                 jump_inside_a_frame)}
 
 
 if __name__ == "__main__":

@@ -7,7 +7,6 @@
 #include "support/text_lines.h"
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
 #include <vector>
 
@@ -37,8 +36,13 @@ std::string QuotedText(const std::string& line, std::size_t from) {
     return line.substr(open + 1, close - open - 1);
 }
 
+// ASCII letters only, as everywhere in the page format; inlined, as it runs for every byte.
+constexpr char AsciiUpperByte(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - ('a' - 'A')) : c;
+}
+
 bool SameLetterAnyCase(char a, char b) {
-    return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b));
+    return AsciiUpperByte(a) == AsciiUpperByte(b);
 }
 
 // Watches the pieces of one line for the first occurrence of a pattern, also across piece borders.
@@ -55,11 +59,12 @@ public:
             return std::nullopt;
         }
         // An occurrence that starts in the bytes kept from earlier pieces.
-        const std::size_t carried = tail_.size();
-        std::string border = tail_;
-        border.append(piece.substr(0, std::min(piece.size(), pattern_.size() - 1)));
-        if (const auto at = Search(border); at != std::string_view::npos && at < carried) {
-            return Hit(at + pattern_.size() - carried);
+        if (const std::size_t carried = tail_.size(); carried > 0) {
+            std::string border = tail_;
+            border.append(piece.substr(0, std::min(piece.size(), pattern_.size() - 1)));
+            if (const auto at = Search(border); at != std::string_view::npos && at < carried) {
+                return Hit(at + pattern_.size() - carried);
+            }
         }
         if (const auto at = Search(piece); at != std::string_view::npos) {
             return Hit(at + pattern_.size());
@@ -138,6 +143,41 @@ public:
     void Write(std::string_view bytes) override { text.append(bytes); }
     void CutBackTo(std::uint64_t size) override { text.resize(size); }
     std::string text;
+};
+
+// Gathers small writes (a line and its line end at a time) into large ones; a cut back within what
+// is still gathered costs nothing.
+class GatheringSink : public TextSink {
+public:
+    explicit GatheringSink(TextSink& target) : target_(target) {}
+
+    void Write(std::string_view bytes) override {
+        gathered_.append(bytes);
+        if (gathered_.size() >= PageReadPieceSize) {
+            Flush();
+        }
+    }
+
+    void CutBackTo(std::uint64_t size) override {
+        if (size >= passedOn_) {
+            gathered_.resize(static_cast<std::size_t>(size - passedOn_));
+            return;
+        }
+        gathered_.clear();
+        target_.CutBackTo(size);
+        passedOn_ = size;
+    }
+
+    void Flush() {
+        target_.Write(gathered_);
+        passedOn_ += gathered_.size();
+        gathered_.clear();
+    }
+
+private:
+    TextSink& target_;
+    std::string gathered_;
+    std::uint64_t passedOn_ = 0;
 };
 
 class FileSink : public TextSink {
@@ -226,7 +266,11 @@ private:
             FirstLinePiece(stored);
             return;
         }
-        const std::string line = encrypted_ ? UnscrambleValuePiece(stored, lineBytes_) : std::string(stored);
+        std::string_view line = stored;
+        if (encrypted_) {
+            UnscrambleValuePiece(stored, lineBytes_, plain_);
+            line = plain_;
+        }
         lineBytes_ += stored.size();
         Out(line);
         commentOpen_.Feed(line);
@@ -317,6 +361,7 @@ private:
     PatternWatch pageKey_{PageKey, true};
     QuoteWatch password_;
     QuoteWatch pageName_;
+    std::string plain_; // the current piece unscrambled
 };
 
 } // namespace
@@ -354,7 +399,8 @@ DecryptOutcome DecryptPageFile(const std::string& source, const std::string& des
     support::FileReader reader(source);
     // Created before any password is asked for: a destination that cannot be written fails at once.
     support::FileWriter writer(destination);
-    FileSink sink(writer);
+    FileSink file(writer);
+    GatheringSink sink(file);
     PageDecoder decoder(check, sink);
     std::vector<char> piece(PageReadPieceSize);
     for (;;) {
@@ -367,6 +413,7 @@ DecryptOutcome DecryptPageFile(const std::string& source, const std::string& des
         }
     }
     const DecryptOutcome outcome = decoder.Finish();
+    sink.Flush();
     writer.Close();
     return outcome;
 }

@@ -280,6 +280,32 @@ def slow_page_put_back_once_parsed(case):
         server.close()
 
 
+def page_password_asked_on_every_visit(case):
+    """A page with a password comment asks for it in a box of its own; the page shows behind the
+    right answer, goes back to its stored bytes, and asks again (and opens again) on the next visit."""
+    # Page lines end with carriage returns: a line feed alone does not end one.
+    locked = colour_page(BLUE, marker="locked words").replace(
+        "<body", "\r\n<!--PASSWORD=\"opensesame\" PAGE=\"e2e\"-->\r\n<body", 1)
+    book = case.make_book({
+        "index.html": colour_page(RED, link="locked.html", marker="open"),
+        "locked.html": locked,
+    })
+    stored = stored_bytes(case, book, "locked.html")
+    viewer = case.start(book)
+    case.expect_page(RED, "the first page")
+    page = os.path.join(viewer.private_folder(), "locked.html")
+    for visit in ("first", "second"):
+        viewer.click(*case.page_point())
+        viewer.type_into(viewer.window("Password for this page"), "opensesame")
+        confirm = viewer.window("Confirm")
+        viewer.screen.xdotool("windowfocus", "--sync", confirm, check=False)
+        viewer.screen.xdotool("key", "Escape")  # not saved: the next visit asks again
+        case.expect_page(BLUE, f"the locked page on the {visit} visit")
+        wait_until("the locked page stored again", lambda: read(page) == stored, timeout=10)
+        case.click_button("Back")
+        case.expect_page(RED, "the first page again")
+
+
 def jump_inside_a_frame(case):
     """A jump to a fragment of the document a frame shows loads nothing: the page in the frame is not
     made readable again, and nobody is asked for anything."""
@@ -306,7 +332,7 @@ def jump_inside_a_frame(case):
 
 CASES = {f.__name__: f for f in (first_page, back_forward_home, context_menu, encrypted_page, wrong_password, right_password,
                                  exit_cleans_up, protected_page_while_a_slow_page_loads, slow_page_put_back_once_parsed,
-                                 jump_inside_a_frame)}
+                                 page_password_asked_on_every_visit, jump_inside_a_frame)}
 
 
 if __name__ == "__main__":

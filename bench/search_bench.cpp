@@ -88,13 +88,16 @@ int main(int argc, char** argv) {
         search::TForm2 form(view, boxes, browser, files);
         const auto start = std::chrono::steady_clock::now();
         form.Button1Click();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         if (!browser.navigated.empty()) {
-            std::fprintf(stderr, "the phrase was found in %s; choose one no page holds\n", browser.navigated.c_str());
+            std::fprintf(stderr, "the phrase was found in %s; choose one no page holds\n",
+                         browser.navigated.c_str());
             return 1;
         }
     }
     std::sort(times.begin(), times.end());
-    std::printf("files %zu pages %ld find_ms %.1f\n", files.size(), static_cast<long>(pages), times[times.size() / 2]);
+    std::printf("files %zu pages %ld find_ms %.1f\n", files.size(), static_cast<long>(pages),
+                times[times.size() / 2]);
     return 0;
 }

@@ -35,7 +35,8 @@ struct TForm1::Impl {
     Impl(ViewerState& state, const TForm1Services& services)
         : state(state), services(services),
           pageHooks(services.boxes, services.inputs, state.TempFolder, state.TempFolder,
-                    protect::PagePasswordStorePath(state.PagePasswordFolder)) {}
+                    protect::PagePasswordStorePath(state.PagePasswordFolder),
+                    [&window = services.window] { window.KeepResponsive(); }) {}
 
     // Removing what killed viewers left behind is housekeeping: it waits until the first page has
     // shown (or start-up ended without one) so that it never delays the page, and runs once.
@@ -293,15 +294,19 @@ void TForm1::WebBrowser_V11BeforeNavigate(const std::string& url) {
     impl_->pageHooks.WebBrowser_V11BeforeNavigate(url);
 }
 
+void TForm1::WebBrowser_V11DocumentParsed(const std::string& url) {
+    impl_->pageHooks.WebBrowser_V11DocumentParsed(url);
+}
+
 void TForm1::WebBrowser_V11NavigateComplete(const std::string& url) {
-    // The main document and its frames are loaded: every page that was rewritten for them can
-    // have its stored bytes back.
-    impl_->pageHooks.RestoreAllPending();
+    // The main document and its frames are loaded: the pages rewritten for this load (and for
+    // loads before it) can have their stored bytes back, but not those of a newer navigation.
+    impl_->pageHooks.WebBrowser_V11NavigateComplete(url);
     impl_->FirstPageSettled(url);
 }
 
 void TForm1::WebBrowser_V11NavigateError(const std::string& url) {
-    impl_->pageHooks.RestoreAllPending();
+    impl_->pageHooks.WebBrowser_V11NavigateComplete(url);
     impl_->FirstPageSettled(url);
 }
 

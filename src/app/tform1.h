@@ -83,9 +83,12 @@ public:
     void SpeedButton6Click(); // Home
 
     // Browser events, addresses as local paths. Before-navigate comes for every navigation
-    // (frames too) before the file is read; navigate-complete once the main document and its
-    // frames are loaded; navigate-error when loading stopped with an error.
+    // (frames too) before the file is read; document-parsed when the browser has parsed one
+    // document (in any frame), so it has read the file; navigate-complete once the main document
+    // and its frames are loaded; navigate-error when loading stopped with an error. The last two
+    // carry the main document's address, which tells their load apart from newer ones.
     void WebBrowser_V11BeforeNavigate(const std::string& url);
+    void WebBrowser_V11DocumentParsed(const std::string& url);
     void WebBrowser_V11NavigateComplete(const std::string& url);
     void WebBrowser_V11NavigateError(const std::string& url);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -17,6 +19,18 @@ inline constexpr std::string_view UnnamedPageName = "Nopage";
 // Asked for every password comment: (page password, page name) -> may the page be shown.
 using PagePasswordCheck = std::function<bool(const std::string& password, const std::string& pageName)>;
 
+// Called now and then while a large page is read, so the interface can stay responsive.
+using DecryptProgress = std::function<void()>;
+
+// A page is read in pieces of this size, and the progress is called after every such piece; only
+// the pieces, never the whole page, are held in memory.
+inline constexpr std::size_t PageReadPieceSize = std::size_t{1} << 20;
+
+// The quoted values of a password comment are kept up to this many bytes. No password that long can
+// be typed (the box takes 255 characters) or remembered, so a longer one is refused all the same;
+// a page name that long is told apart by its first bytes only.
+inline constexpr std::size_t MaxCommentValueSize = std::size_t{64} << 10;
+
 // What a password comment asks for.
 struct PasswordComment {
     std::string password;
@@ -30,14 +44,23 @@ struct PasswordComment {
 bool IsPasswordComment(const std::string& line);
 PasswordComment ReadPasswordComment(const std::string& line, const std::string& storedLine);
 
+// What a decryption found out about the page.
+struct DecryptOutcome {
+    // The displayable text is byte for byte the stored page (a plain page whose lines all end with
+    // CR LF, without password comments or byte 26): there is nothing to rewrite.
+    bool unchanged = false;
+};
+
 // The displayable text of a stored page: reads `source` as a page (plain or encrypted), answers
 // each password comment through `check`, and writes the result to `destination` (created or
-// replaced). A refused password ends the output with "Invalid Password". Input/output failures
-// raise support::IoError; the destination is then incomplete.
-void DecryptPageFile(const std::string& source, const std::string& destination,
-                     const PagePasswordCheck& check);
+// replaced). A refused password ends the output with "Invalid Password". The page is streamed:
+// memory does not grow with its size. Input/output failures raise support::IoError; the
+// destination is then incomplete.
+DecryptOutcome DecryptPageFile(const std::string& source, const std::string& destination,
+                               const PagePasswordCheck& check, const DecryptProgress& progress = {});
 
-// The same on bytes in memory.
-std::string DecryptPageBytes(const std::string& storedBytes, const PagePasswordCheck& check);
+// The same on bytes in memory, read in pieces of `pieceSize` bytes (any size gives the same text).
+std::string DecryptPageBytes(std::string_view storedBytes, const PagePasswordCheck& check,
+                             std::size_t pieceSize = PageReadPieceSize);
 
 } // namespace vellumark::protect

@@ -3,11 +3,15 @@
 #include "protect/page_decrypt.h"
 #include "protect/page_format.h"
 #include "support/copy_file.h"
+#include "support/io_error.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <set>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vellumark::protect {
@@ -36,10 +40,10 @@ std::string WithTrailingSlash(std::string folder) {
 
 PageNavigationHooks::PageNavigationHooks(ui::MessageBoxService& boxes, ui::InputBoxService& inputs,
                                          std::string extractionFolder, std::string backupFolder,
-                                         std::string passwordStorePath)
+                                         std::string passwordStorePath, DecryptProgress progress)
     : boxes_(boxes), passwords_(boxes, inputs, std::move(passwordStorePath)),
       extractionFolder_(std::move(extractionFolder)),
-      backupFolder_(WithTrailingSlash(std::move(backupFolder))) {}
+      backupFolder_(WithTrailingSlash(std::move(backupFolder))), progress_(std::move(progress)) {}
 
 std::string PageNavigationHooks::ResolveInsideExtractionFolder(const std::string& path) const {
     const std::string folder = RealPath(extractionFolder_);
@@ -82,42 +86,125 @@ std::string PageNavigationHooks::FreeBackupPath() const {
     }
 }
 
-void PageNavigationHooks::WebBrowser_V11BeforeNavigate(const std::string& path) {
-    if (!IsPageAddress(path)) {
+void PageNavigationHooks::WebBrowser_V11BeforeNavigate(const std::string& address) {
+    const unsigned long navigation = ++navigations_;
+    lastNavigation_[address] = navigation;
+    if (!IsPageAddress(address)) {
         return;
     }
-    const std::string page = ResolveInsideExtractionFolder(path);
+    const std::string page = ResolveInsideExtractionFolder(address);
     if (page.empty()) {
         return;
     }
-    std::string backup;
-    if (const auto found = pending_.find(page); found != pending_.end()) {
-        // Still showing its displayable text (a reload, or a jump within the page before it
-        // finished loading): the backup already holds the stored bytes, and copying the page now
-        // would put the displayable text in their place.
-        backup = found->second.backupPath;
-    } else {
-        backup = FreeBackupPath();
-        if (!support::CopyFileWithPrompts(page, backup, false, boxes_)) {
+    const auto found = pending_.find(page);
+    if (found != pending_.end()) {
+        Pending& entry = found->second;
+        entry.navigation = navigation;
+        ++entry.reads;
+        if (entry.decrypting) {
+            // Reached again from inside its own questions (a frame showing the same page): the
+            // text being worked out serves this read too.
             return;
         }
-        pending_[page] = Pending{backup, nextOrder_++};
-        if (std::find(backupsWritten_.begin(), backupsWritten_.end(), backup) == backupsWritten_.end()) {
-            backupsWritten_.push_back(backup);
-        }
+        // Still readable from an earlier navigation that was not read yet (a reload): the backup
+        // already holds the stored bytes, and copying the page now would put the displayable text
+        // in their place.
+        MakeReadable(page, false);
+        return;
     }
-    DecryptPageFile(backup, page, [this](const std::string& password, const std::string& pageName) {
-        return passwords_.CheckPagePassword(password, pageName);
-    });
+    const std::string backup = FreeBackupPath();
+    if (!support::CopyFileWithPrompts(page, backup, false, boxes_)) {
+        return;
+    }
+    pending_[page] = Pending{backup, navigation, 1, false};
+    if (std::find(backupsWritten_.begin(), backupsWritten_.end(), backup) == backupsWritten_.end()) {
+        backupsWritten_.push_back(backup);
+    }
+    MakeReadable(page, true);
 }
 
-void PageNavigationHooks::WebBrowser_V11NavigateComplete(const std::string& path) {
+void PageNavigationHooks::MakeReadable(const std::string& page, bool fresh) {
+    std::string backup;
+    {
+        Pending& entry = pending_.at(page);
+        entry.decrypting = true;
+        backup = entry.backupPath;
+    }
+    // The text goes to a file of its own and replaces the page in one step once it is complete:
+    // whatever happens meanwhile (questions, nested events), the page file holds either its stored
+    // bytes or its whole displayable text, never a mix.
+    std::string text = backupFolder_ + "$page.XXXXXX";
+    const int fd = ::mkstemp(text.data());
+    if (fd < 0) {
+        pending_.at(page).decrypting = false;
+        throw support::IoError("Cannot create " + text + ": " + std::strerror(errno));
+    }
+    ::close(fd);
+    DecryptOutcome outcome;
+    try {
+        outcome = DecryptPageFile(
+            backup, text,
+            [this](const std::string& password, const std::string& pageName) {
+                return passwords_.CheckPagePassword(password, pageName);
+            },
+            progress_);
+    } catch (...) {
+        ::unlink(text.c_str());
+        Pending& entry = pending_.at(page);
+        entry.decrypting = false;
+        if (fresh) {
+            pending_.erase(page); // its file still holds the stored bytes
+        }
+        throw;
+    }
+    Pending& entry = pending_.at(page);
+    entry.decrypting = false;
+    if (outcome.unchanged && fresh) {
+        // Shown as stored: there is nothing to put back.
+        ::unlink(text.c_str());
+        pending_.erase(page);
+        return;
+    }
+    struct stat info {};
+    if (::stat(page.c_str(), &info) == 0) {
+        ::chmod(text.c_str(), info.st_mode & 07777);
+    }
+    if (::rename(text.c_str(), page.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(text.c_str());
+        if (fresh) {
+            pending_.erase(page);
+        }
+        throw support::IoError("Cannot replace " + page + ": " + std::strerror(error));
+    }
+}
+
+void PageNavigationHooks::WebBrowser_V11DocumentParsed(const std::string& path) {
     if (!IsPageAddress(path)) {
         return;
     }
     const std::string page = ResolveInsideExtractionFolder(path);
-    if (!page.empty() && pending_.count(page) != 0) {
-        Restore(page);
+    const auto found = pending_.find(page);
+    if (page.empty() || found == pending_.end() || found->second.decrypting) {
+        return;
+    }
+    if (found->second.reads > 1) {
+        --found->second.reads; // another navigation made it readable and has not been read yet
+        return;
+    }
+    Restore(page);
+}
+
+void PageNavigationHooks::WebBrowser_V11NavigateComplete(const std::string& address) {
+    const auto started = lastNavigation_.find(address);
+    if (started == lastNavigation_.end()) {
+        return;
+    }
+    const unsigned long last = started->second;
+    for (const auto& page : PendingPages()) {
+        if (pending_.at(page).navigation <= last) {
+            Restore(page);
+        }
     }
 }
 
@@ -129,7 +216,8 @@ void PageNavigationHooks::RestoreAllPending() {
 
 void PageNavigationHooks::Restore(const std::string& page) {
     const auto found = pending_.find(page);
-    if (found == pending_.end()) {
+    if (found == pending_.end() || found->second.decrypting) {
+        // Its text is still being worked out: the restore that belongs to it comes later.
         return;
     }
     const std::string backup = found->second.backupPath;
@@ -150,7 +238,7 @@ void PageNavigationHooks::DeleteBackups() {
 std::vector<std::string> PageNavigationHooks::PendingPages() const {
     std::vector<std::pair<unsigned long, std::string>> ordered;
     for (const auto& [page, pending] : pending_) {
-        ordered.emplace_back(pending.order, page);
+        ordered.emplace_back(pending.navigation, page);
     }
     std::sort(ordered.begin(), ordered.end());
     std::vector<std::string> pages;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protect/page_decrypt.h"
 #include "protect/page_password.h"
 #include "ui/input_box.h"
 #include "ui/message_box.h"
@@ -15,59 +16,75 @@ namespace vellumark::protect {
 inline constexpr std::string_view PageBackupFileName = "$.$";
 
 // The browser's navigation hooks for protected pages, called with local paths (the browser layer
-// turns file:// addresses into paths and ignores other schemes).
+// turns file:// addresses into paths and passes other addresses as they came).
 //
 // Before a page loads, its stored bytes are copied to a backup and its displayable text (decrypted,
-// password comments answered) is written over the page file; once loaded, the stored bytes are
-// copied back. Each page still waiting for its restore keeps a backup of its own, so frames and
-// overlapping navigations each get their own bytes back. Only files inside the extraction folder
-// are ever rewritten; a page elsewhere is shown as stored and never touched.
+// password comments answered) replaces the page file; once the browser has read it, the stored
+// bytes are copied back. Each page still waiting for its restore keeps a backup of its own, so
+// frames and overlapping navigations each get their own bytes back. Only files inside the
+// extraction folder are ever rewritten; a page elsewhere is shown as stored and never touched.
+//
+// The displayable text is worked out in full (questions answered) before the page file changes,
+// and a page whose text is being worked out is never restored: the questions run nested event
+// loops in which the browser's other events arrive.
 class PageNavigationHooks {
 public:
     // `extractionFolder`: the private folder of extracted pages. `backupFolder`: where the backups
-    // go (the private folder). `passwordStorePath`: the remembered-password file.
+    // go (the private folder). `passwordStorePath`: the remembered-password file. `progress`: called
+    // now and then while a large page is decrypted.
     PageNavigationHooks(ui::MessageBoxService& boxes, ui::InputBoxService& inputs,
-                        std::string extractionFolder, std::string backupFolder,
-                        std::string passwordStorePath);
+                        std::string extractionFolder, std::string backupFolder, std::string passwordStorePath,
+                        DecryptProgress progress = {});
 
-    // Before the browser reads `path` (the main frame and every frame). Backs the page up and
-    // writes its displayable text. A failed backup copy leaves the page alone. support::IoError from
-    // the decryption or the password store leaves this call; the page stays pending and is
-    // restored like any other.
-    void WebBrowser_V11BeforeNavigate(const std::string& path);
-    void WebBrowser_V11FrameBeforeNavigate(const std::string& path) { WebBrowser_V11BeforeNavigate(path); }
+    // Before the browser reads `address` (the main frame and every frame, whatever the address:
+    // each navigation is remembered so that the end of its load can be told apart from others).
+    // A page is backed up and its displayable text written. A failed backup copy leaves the page
+    // alone. support::IoError from the decryption leaves this call with the page file untouched.
+    void WebBrowser_V11BeforeNavigate(const std::string& address);
+    void WebBrowser_V11FrameBeforeNavigate(const std::string& address) {
+        WebBrowser_V11BeforeNavigate(address);
+    }
 
-    // The page at `path` is loaded: its stored bytes go back. Nothing happens for a path with no
-    // pending backup.
-    void WebBrowser_V11NavigateComplete(const std::string& path);
+    // The browser has parsed the page at `path` (in some frame): it has read the file, so its stored
+    // bytes go back once every navigation that made it readable has been read.
+    void WebBrowser_V11DocumentParsed(const std::string& path);
 
-    // Restores every pending page: for the main document's load-finished and load-error events and
-    // at shutdown.
+    // The main document's load of `address` ended (finished or failed). Only pages made readable
+    // no later than that load's own navigation are restored: a newer navigation's page has not been
+    // read yet. A load the hooks never saw start restores nothing.
+    void WebBrowser_V11NavigateComplete(const std::string& address);
+
+    // Restores every pending page (at shutdown).
     void RestoreAllPending();
 
     // Deletes every backup file this object wrote (at shutdown, after RestoreAllPending).
     void DeleteBackups();
 
-    // The pages whose stored bytes are still in a backup, in the order they were backed up.
+    // The pages whose stored bytes are still in a backup, in the order they were last navigated to.
     std::vector<std::string> PendingPages() const;
 
 private:
     struct Pending {
         std::string backupPath;
-        unsigned long order = 0;
+        unsigned long navigation = 0; // the latest navigation that made the page readable
+        unsigned reads = 0;           // navigations that made it readable and were not yet read
+        bool decrypting = false;
     };
 
     std::string ResolveInsideExtractionFolder(const std::string& path) const;
     std::string FreeBackupPath() const;
+    void MakeReadable(const std::string& page, bool fresh);
     void Restore(const std::string& pagePath);
 
     ui::MessageBoxService& boxes_;
     PagePasswordChecker passwords_;
     std::string extractionFolder_;
     std::string backupFolder_;
+    DecryptProgress progress_;
     std::map<std::string, Pending> pending_; // by the page's resolved path
     std::vector<std::string> backupsWritten_;
-    unsigned long nextOrder_ = 0;
+    std::map<std::string, unsigned long> lastNavigation_; // by address as the browser gave it
+    unsigned long navigations_ = 0;
 };
 
 } // namespace vellumark::protect

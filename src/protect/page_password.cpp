@@ -18,7 +18,6 @@ namespace {
 
 constexpr const char* PasswordKey = "PW";
 constexpr mode_t StoreFolderMode = 0700;
-constexpr mode_t StoreFileMode = 0600;
 
 // Argon2id with three passes over 16 MiB (at least what current guidance asks for interactive
 // logins): one verify measured 0.06-0.12 s on a busy two-core machine, where the libsodium
@@ -132,24 +131,32 @@ bool PagePasswordChecker::IsRemembered(const std::string& pagePassword, const st
     if (!support::FileExists(storePath_)) {
         return false;
     }
-    support::IniText store;
-    store.OpenIniText(storePath_);
-    // No default that could match: a page without an entry is always asked for.
-    const std::string remembered = store.ReadIniValue(pageName, PasswordKey, std::string());
-    store.CloseIniText();
+    std::string remembered;
+    try {
+        support::IniText store;
+        store.OpenIniText(storePath_);
+        // No default that could match: a page without an entry is always asked for.
+        remembered = store.ReadIniValue(pageName, PasswordKey, std::string());
+        store.CloseIniText();
+    } catch (const support::IoError&) {
+        // The store only spares the reader a question: one that cannot be read or written back (a
+        // FIFO, a read-only folder) never keeps a page shut, the reader is simply asked.
+    }
     return VerifyPagePassword(remembered, pagePassword);
 }
 
 void PagePasswordChecker::Remember(const std::string& pagePassword, const std::string& pageName) const {
-    MakeFolders(ParentFolder(storePath_));
-    // A store made by an older or careless hand is tightened before another hash goes in.
-    if (support::FileExists(storePath_)) {
-        ::chmod(storePath_.c_str(), StoreFileMode);
+    try {
+        MakeFolders(ParentFolder(storePath_));
+        support::IniText store;
+        store.OpenIniText(storePath_);
+        store.WriteIniValue(pageName, PasswordKey, HashPagePassword(pagePassword));
+        store.CloseIniText();
+    } catch (const support::IoError& error) {
+        // The reader typed the right password: the page opens all the same.
+        boxes_.ShowMessage(std::string(PasswordNotSavedText) + "\r\n" + error.what(), "Warning",
+                           ui::MessageKind::Warning, ui::MessageButtons::Ok);
     }
-    support::IniText store;
-    store.OpenIniText(storePath_);
-    store.WriteIniValue(pageName, PasswordKey, HashPagePassword(pagePassword));
-    store.CloseIniText();
 }
 
 } // namespace vellumark::protect

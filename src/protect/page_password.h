@@ -10,6 +10,10 @@ namespace vellumark::protect {
 // The file name of the remembered page passwords.
 inline constexpr std::string_view PagePasswordStoreName = "zorvatel.pwf";
 
+// Told when the reader asked to remember a password and the store could not be written; the text
+// after it names the file and the reason.
+inline constexpr std::string_view PasswordNotSavedText = "The password was not saved to disk.";
+
 // $XDG_CONFIG_HOME/vellumark (a relative or empty value is ignored, as the XDG rules say), else
 // ~/.config/vellumark. The folder is made (0700) only when a password is first saved.
 std::string DefaultPagePasswordFolder();
@@ -25,8 +29,9 @@ public:
     PagePasswordChecker(ui::MessageBoxService& boxes, ui::InputBoxService& inputs, std::string storePath);
 
     // True when the page may be shown: its password is remembered, or the reader typed it (and is
-    // then offered to remember it). A page with no remembered entry is always asked for. Store
-    // files that cannot be read or written raise support::IoError.
+    // then offered to remember it). A page with no remembered entry is always asked for. A store
+    // that cannot be read counts as remembering nothing; one that cannot be written is reported in
+    // a box and the page is shown all the same. The store is written 0600, never through a link.
     bool CheckPagePassword(const std::string& pagePassword, const std::string& pageName);
 
     const std::string& StorePath() const { return storePath_; }

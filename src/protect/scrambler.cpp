@@ -11,13 +11,20 @@ namespace {
 constexpr std::string_view Key = "lost{onyx}rusty|moon~worms|trust~sunny";
 static_assert(Key.size() == 38);
 
-std::string Transform(std::string_view input) {
-    std::string output(input.size(), '\0');
-    for (std::size_t j = 0; j < input.size(); ++j) {
-        const unsigned quarter = static_cast<unsigned char>(Key[j % Key.size()]) / 4;
+// `position`: where `input` starts within the whole value, so a value can be transformed in pieces.
+void Transform(std::string_view input, std::size_t position, std::string& output) {
+    output.resize(input.size());
+    std::size_t k = position % Key.size();
+    for (std::size_t j = 0; j < input.size(); ++j, k = k + 1 == Key.size() ? 0 : k + 1) {
+        const unsigned quarter = static_cast<unsigned char>(Key[k]) / 4;
         const unsigned complement = 255u - static_cast<unsigned char>(input[j]);
         output[j] = static_cast<char>((complement + quarter) & 0xFFu);
     }
+}
+
+std::string Transform(std::string_view input) {
+    std::string output;
+    Transform(input, 0, output);
     return output;
 }
 
@@ -33,6 +40,10 @@ std::string ScrambleValue(std::string_view plain) {
 
 std::string UnscrambleValue(std::string_view stored) {
     return Transform(stored);
+}
+
+void UnscrambleValuePiece(std::string_view storedPiece, std::size_t position, std::string& plain) {
+    Transform(storedPiece, position, plain);
 }
 
 std::string DefaultViewerPassword() {

@@ -14,6 +14,9 @@ std::string_view ScrambleKey();
 // The key restarts with every call. Printable ASCII always scrambles to bytes 137..254.
 std::string ScrambleValue(std::string_view plain);
 std::string UnscrambleValue(std::string_view stored);
+// The same for a piece of a longer value that starts at byte `position` of it, so a value of any
+// length can be read in pieces; `plain` receives the result (its storage is reused).
+void UnscrambleValuePiece(std::string_view storedPiece, std::size_t position, std::string& plain);
 
 // The plain value of the [Security] Password that means "this book has no viewer password".
 inline constexpr std::string_view NoViewerPassword = "Brinola";

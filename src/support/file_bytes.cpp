@@ -39,7 +39,7 @@ private:
     int fd_;
 };
 
-void WriteAll(int fd, const std::string& bytes, const std::string& path) {
+void WriteAll(int fd, std::string_view bytes, const std::string& path) {
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
@@ -55,34 +55,47 @@ void WriteAll(int fd, const std::string& bytes, const std::string& path) {
 
 } // namespace
 
-std::string ReadFileBytes(const std::string& path) {
+FileReader::FileReader(const std::string& path) : path_(path) {
     // Non-blocking so that a FIFO at the path cannot hang the viewer; only regular files are read.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd_ < 0) {
         Fail("Cannot open", path, errno);
     }
-    FdCloser closer(fd);
+    FdCloser closer(fd_);
     struct stat info {};
-    if (::fstat(fd, &info) != 0) {
+    if (::fstat(fd_, &info) != 0) {
         Fail("Cannot read", path, errno);
     }
     if (!S_ISREG(info.st_mode)) {
         Fail("Cannot open", path, S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
     }
+    closer.Release();
+}
+
+FileReader::~FileReader() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+std::size_t FileReader::Read(char* buffer, std::size_t size) {
+    for (;;) {
+        const ssize_t n = ::read(fd_, buffer, size);
+        if (n >= 0) {
+            return static_cast<std::size_t>(n);
+        }
+        if (errno != EINTR) {
+            Fail("Cannot read", path_, errno);
+        }
+    }
+}
+
+std::string ReadFileBytes(const std::string& path) {
+    FileReader reader(path);
     std::string bytes;
     char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            Fail("Cannot read", path, errno);
-        }
-        if (n == 0) {
-            break;
-        }
-        bytes.append(buffer, static_cast<std::size_t>(n));
+    while (const std::size_t n = reader.Read(buffer, sizeof buffer)) {
+        bytes.append(buffer, n);
     }
     return bytes;
 }
@@ -106,11 +119,21 @@ FileWriter::~FileWriter() {
     }
 }
 
-void FileWriter::Write(const std::string& bytes) {
+void FileWriter::Write(std::string_view bytes) {
     if (fd_ < 0) {
         throw IoError("Cannot write " + path_ + ": the file is closed");
     }
     WriteAll(fd_, bytes, path_);
+}
+
+void FileWriter::Truncate(std::uint64_t size) {
+    if (fd_ < 0) {
+        throw IoError("Cannot write " + path_ + ": the file is closed");
+    }
+    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0 ||
+        ::lseek(fd_, static_cast<off_t>(size), SEEK_SET) < 0) {
+        Fail("Cannot write", path_, errno);
+    }
 }
 
 void FileWriter::Close() {
@@ -124,12 +147,7 @@ void FileWriter::Close() {
     }
 }
 
-void ReplaceFileBytes(const std::string& path, const std::string& bytes, mode_t newFileMode) {
-    mode_t mode = newFileMode;
-    struct stat existing {};
-    if (::stat(path.c_str(), &existing) == 0) {
-        mode = existing.st_mode & 07777;
-    }
+void ReplaceFileBytes(const std::string& path, const std::string& bytes, mode_t mode) {
     std::string temporary = path + ".XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) {

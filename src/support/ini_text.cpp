@@ -10,8 +10,9 @@ namespace vellumark::support {
 
 namespace {
 
-// A new file gets owner-only access: the reader's only user is the remembered-password store.
-constexpr mode_t NewIniFileMode = 0600;
+// Owner-only access from the first write on, also over a file someone left more open: the reader's
+// only user is the remembered-password store.
+constexpr mode_t IniFileMode = 0600;
 
 bool IsHeaderLine(const std::string& line) {
     return line.find('[') != std::string::npos && line.find(']') != std::string::npos;
@@ -125,7 +126,7 @@ void IniText::Save() const {
     if (!path_) {
         return;
     }
-    ReplaceFileBytes(*path_, JoinTextLines(lines_), NewIniFileMode);
+    ReplaceFileBytes(*path_, JoinTextLines(lines_), IniFileMode);
 }
 
 } // namespace vellumark::support

@@ -69,6 +69,10 @@ public:
 
     // Ends the main loop after the current handler returns; the handler goes on to its end.
     virtual void RequestTermination() = 0;
+
+    // Called now and then during long work on the interface thread (a large page being
+    // decrypted): the window repaints, while the reader's input waits until the work is done.
+    virtual void KeepResponsive() {}
 };
 
 } // namespace vellumark::ui

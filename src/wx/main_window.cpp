@@ -8,11 +8,13 @@
 #include <wx/app.h>
 #include <wx/dcclient.h>
 #include <wx/display.h>
+#include <wx/evtloop.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/webview.h>
 
 #include <array>
+#include <chrono>
 
 namespace vellumark::wx {
 namespace {
@@ -178,6 +180,7 @@ void MainWindow::Attach(app::TForm1& form) {
     form_ = &form;
     BrowserEvents events;
     events.beforeNavigate = [this](const std::string& url) { form_->WebBrowser_V11BeforeNavigate(url); };
+    events.documentParsed = [this](const std::string& url) { form_->WebBrowser_V11DocumentParsed(url); };
     events.navigateComplete = [this](const std::string& url) { form_->WebBrowser_V11NavigateComplete(url); };
     events.navigateError = [this](const std::string& url) { form_->WebBrowser_V11NavigateError(url); };
     events.contextMenu = [this] { frame_->PopupMenu(menu_.get()); };
@@ -287,6 +290,19 @@ void MainWindow::SetShownAtStart(bool shown) {
 void MainWindow::RequestTermination() {
     terminationRequested_ = true;
     frame_->CallAfter([this] { TakeTerminationRequest(); });
+}
+
+void MainWindow::KeepResponsive() {
+    // Often enough for smooth repaints, rarely enough to cost nothing measurable.
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastBreath_ < std::chrono::milliseconds(40)) {
+        return;
+    }
+    lastBreath_ = now;
+    // Only the window's own events: the reader's clicks and keys wait until the work is done.
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
+        loop->YieldFor(wxEVT_CATEGORY_UI);
+    }
 }
 
 void MainWindow::TakeTerminationRequest() {

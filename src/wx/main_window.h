@@ -10,6 +10,7 @@
 #include <wx/menu.h>
 #include <wx/panel.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
@@ -62,6 +63,7 @@ public:
     void ShowLogoPicture(const std::string& path) override;
     void SetShownAtStart(bool shown) override;
     void RequestTermination() override;
+    void KeepResponsive() override;
 
 private:
     void BuildToolbar();
@@ -86,6 +88,7 @@ private:
     bool maximizeWhenShown_ = false;
     bool fixedSize_ = false;
     bool terminationRequested_ = false;
+    std::chrono::steady_clock::time_point lastBreath_{};
     bool ending_ = false;
 };
 

@@ -69,6 +69,7 @@ WebViewBrowser::WebViewBrowser(wxWindow* parent, HandlerGuard& guard) : guard_(g
     }
     view_->EnableContextMenu(false);
     view_->Bind(wxEVT_WEBVIEW_NAVIGATING, &WebViewBrowser::OnNavigating, this);
+    view_->Bind(wxEVT_WEBVIEW_NAVIGATED, &WebViewBrowser::OnNavigated, this);
     view_->Bind(wxEVT_WEBVIEW_LOADED, &WebViewBrowser::OnLoaded, this);
     view_->Bind(wxEVT_WEBVIEW_ERROR, &WebViewBrowser::OnError, this);
     view_->Bind(wxEVT_WEBVIEW_NEWWINDOW, &WebViewBrowser::OnNewWindow, this);
@@ -80,23 +81,51 @@ WebViewBrowser::WebViewBrowser(wxWindow* parent, HandlerGuard& guard) : guard_(g
             view_->CallAfter([this] { events_.contextMenu(); });
         }
     });
+    reports_ = std::make_unique<PageReportChannel>(
+        view_, [this](PageReport report, const std::string& uri) { OnPageReport(report, uri); });
     ApplyUserScripts();
 }
 
 std::string WebViewBrowser::AddressOf(const wxWebViewEvent& event) {
-    const std::string uri = FromWx(event.GetURL());
+    return AddressOf(FromWx(event.GetURL()));
+}
+
+std::string WebViewBrowser::AddressOf(const std::string& uri) {
     const auto path = browser_control::PathFromFileUri(uri);
     return path ? *path : uri;
 }
 
 void WebViewBrowser::OnNavigating(wxWebViewEvent& event) {
-    if (browser_control::IsSameDocumentJump(FromWx(view_->GetCurrentURL()), FromWx(event.GetURL()))) {
+    const std::string target = FromWx(event.GetURL());
+    if (browser_control::IsSameDocumentJump(FromWx(view_->GetCurrentURL()), target) ||
+        shown_.IsJumpWithinAShownDocument(target)) {
         return;
     }
     const std::string address = AddressOf(event);
     guard_.Run([&] {
         if (events_.beforeNavigate) {
             events_.beforeNavigate(address);
+        }
+    });
+}
+
+void WebViewBrowser::OnNavigated(wxWebViewEvent& event) {
+    shown_.MainDocumentCommitted();
+    event.Skip();
+}
+
+void WebViewBrowser::OnPageReport(PageReport report, const std::string& uri) {
+    if (report == PageReport::Gone) {
+        shown_.DocumentGone(uri);
+        return;
+    }
+    shown_.DocumentShown(uri);
+    // Parsed, or taken back from the history cache: either way the view holds the document and
+    // needs its file no more.
+    const std::string address = AddressOf(uri);
+    guard_.Run([&] {
+        if (events_.documentParsed) {
+            events_.documentParsed(address);
         }
     });
 }
@@ -172,6 +201,7 @@ void WebViewBrowser::SetTextSelectionEnabled(bool enabled) {
 
 void WebViewBrowser::ApplyUserScripts() {
     view_->RemoveAllUserScripts();
+    reports_->AddScript();
     view_->AddUserScript(kContextMenuScript, wxWEBVIEW_INJECT_AT_DOCUMENT_START);
     if (!selectionEnabled_) {
         view_->AddUserScript(kNoSelectionScript, wxWEBVIEW_INJECT_AT_DOCUMENT_START);

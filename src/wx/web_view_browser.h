@@ -1,9 +1,12 @@
 #pragma once
 
 #include "browser_control/browser_control.h"
+#include "browser_control/shown_documents.h"
 #include "handler_guard.h"
+#include "page_report_channel.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 class wxWebView;
@@ -16,6 +19,7 @@ namespace vellumark::wx {
 // passed as they came (other schemes).
 struct BrowserEvents {
     std::function<void(const std::string&)> beforeNavigate;
+    std::function<void(const std::string&)> documentParsed;
     std::function<void(const std::string&)> navigateComplete;
     std::function<void(const std::string&)> navigateError;
     std::function<void()> contextMenu;
@@ -41,15 +45,20 @@ public:
 
 private:
     void OnNavigating(wxWebViewEvent& event);
+    void OnNavigated(wxWebViewEvent& event);
+    void OnPageReport(PageReport report, const std::string& uri);
     void OnLoaded(wxWebViewEvent& event);
     void OnError(wxWebViewEvent& event);
     void OnNewWindow(wxWebViewEvent& event);
     void ApplyUserScripts();
     static std::string AddressOf(const wxWebViewEvent& event);
+    static std::string AddressOf(const std::string& uri);
 
     wxWebView* view_;
     HandlerGuard& guard_;
     BrowserEvents events_;
+    std::unique_ptr<PageReportChannel> reports_;
+    browser_control::ShownDocuments shown_;
     bool selectionEnabled_ = true;
 };
 

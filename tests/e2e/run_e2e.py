@@ -10,8 +10,10 @@ viewer leaves (or does not leave) in its private TMPDIR.
 
 import os
 import signal
+import socket
 import subprocess
 import sys
+import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -266,6 +268,135 @@ def stale_folders(case):
                 viewer.close()
 
 
+class SilentServer:
+    """A loopback HTTP address that accepts connections and never answers: a picture from it never
+    finishes, so the page that shows it never finishes loading. Closed (and every connection with
+    it) when the case ends."""
+
+    def __init__(self):
+        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(16)
+        self.listener.settimeout(0.5)
+        self.port = self.listener.getsockname()[1]
+        self.connections = []
+        self.stopping = False
+        self.thread = threading.Thread(target=self._accept, daemon=True)
+        self.thread.start()
+
+    def _accept(self):
+        while not self.stopping:
+            try:
+                connection, _ = self.listener.accept()
+                self.connections.append(connection)
+            except OSError:
+                pass
+
+    def picture(self):
+        return f"<img src='http://127.0.0.1:{self.port}/never.gif' width=1 height=1>"
+
+    def close(self):
+        self.stopping = True
+        self.thread.join(timeout=5)
+        for connection in self.connections:
+            connection.close()
+        self.listener.close()
+
+
+def with_picture(page, picture):
+    return page.replace("</body>", picture + "</body>")
+
+
+def protected_page_while_a_slow_page_loads(case):
+    """A page still loading (its picture never comes) is left for a protected page: the slow page's
+    load ends only now, and must not put the protected page back before it is read."""
+    server = SilentServer()
+    try:
+        book = case.make_book({
+            "index.html": with_picture(colour_page(RED, link="secret.html", marker="slow"), server.picture()),
+            "secret.html": colour_page(BLUE, marker="secret words"),
+        }, "--encrypt", "secret.html")
+        viewer = case.start(book)
+        case.expect_page(RED, "the slow first page")
+        wait_until("the picture asked for", lambda: server.connections, timeout=10)
+        viewer.click(*case.page_point())
+        case.expect_page(BLUE, "the protected page, readable, after the slow page's load was cancelled")
+        secret = os.path.join(viewer.private_folder(), "secret.html")
+        stored = stored_bytes(case, book, "secret.html")
+        wait_until("the protected page stored again", lambda: read(secret) == stored, timeout=10)
+    finally:
+        server.close()
+
+
+def slow_page_put_back_once_parsed(case):
+    """A readable page goes back on disk once parsed, without waiting for a picture that never comes."""
+    server = SilentServer()
+    try:
+        book = case.make_book({
+            "index.html": with_picture(colour_page(RED, marker="slow words"), server.picture()),
+        }, "--encrypt", "index.html")
+        stored = stored_bytes(case, book, "index.html")
+        viewer = case.start(book)
+        case.expect_page(RED, "the slow page, readable")
+        index = os.path.join(viewer.private_folder(), "index.html")
+        wait_until("the slow page stored again while its picture still loads", lambda: read(index) == stored,
+                   timeout=10)
+        if not server.connections or server.stopping:
+            raise TestFailure("the picture was never asked for")
+    finally:
+        server.close()
+
+
+def page_password_asked_on_every_visit(case):
+    """A page with a password comment asks for it in a box of its own; the page shows behind the
+    right answer, goes back to its stored bytes, and asks again (and opens again) on the next visit."""
+    # Page lines end with carriage returns: a line feed alone does not end one.
+    locked = colour_page(BLUE, marker="locked words").replace(
+        "<body", "\r\n<!--PASSWORD=\"opensesame\" PAGE=\"e2e\"-->\r\n<body", 1)
+    book = case.make_book({
+        "index.html": colour_page(RED, link="locked.html", marker="open"),
+        "locked.html": locked,
+    })
+    stored = stored_bytes(case, book, "locked.html")
+    viewer = case.start(book)
+    case.expect_page(RED, "the first page")
+    page = os.path.join(viewer.private_folder(), "locked.html")
+    for visit in ("first", "second"):
+        viewer.click(*case.page_point())
+        viewer.type_into(viewer.window("Password for this page"), "opensesame")
+        confirm = viewer.window("Confirm")
+        viewer.screen.xdotool("windowfocus", "--sync", confirm, check=False)
+        viewer.screen.xdotool("key", "Escape")  # not saved: the next visit asks again
+        case.expect_page(BLUE, f"the locked page on the {visit} visit")
+        wait_until("the locked page stored again", lambda: read(page) == stored, timeout=10)
+        case.click_button("Back")
+        case.expect_page(RED, "the first page again")
+
+
+def jump_inside_a_frame(case):
+    """A jump to a fragment of the document a frame shows loads nothing: the page in the frame is not
+    made readable again, and nobody is asked for anything."""
+    framed = colour_page(GREEN, link="#end", marker="framed words").replace(
+        "</body>", "<div id='end' style='height:100vh;background:#%02x%02x%02x'></div></body>" % YELLOW)
+    book = case.make_book({
+        "index.html": "<html><body style='margin:0'><iframe src='framed.html' "
+                      "style='border:0;width:100vw;height:100vh'></iframe></body></html>\n",
+        "framed.html": framed,
+    }, "--encrypt", "framed.html")
+    stored = stored_bytes(case, book, "framed.html")
+    viewer = case.start(book)
+    case.expect_page(GREEN, "the framed page")
+    page = os.path.join(viewer.private_folder(), "framed.html")
+    wait_until("the framed page stored again", lambda: read(page) == stored, timeout=10)
+    viewer.click(*case.page_point())
+    case.expect_page(YELLOW, "the end of the framed page, after the jump")
+    deadline = time.monotonic() + 2.0
+    while time.monotonic() < deadline:
+        if read(page) != stored:
+            raise TestFailure("the framed page was made readable again by a jump inside it")
+        time.sleep(0.05)
+
+
 CASES = {f.__name__: f for f in (
     first_page,
     first_page_order,
@@ -276,6 +407,10 @@ CASES = {f.__name__: f for f in (
     right_password,
     exit_cleans_up,
     stale_folders,
+    protected_page_while_a_slow_page_loads,
+    slow_page_put_back_once_parsed,
+    page_password_asked_on_every_visit,
+    jump_inside_a_frame,
 )}
 
 

@@ -189,6 +189,81 @@ TEST(ProtectPageDecryptTest, FilesAreReadAndWrittenOrRaise) {
     EXPECT_TRUE(check.asked.empty());
 }
 
+TEST(ProtectPageDecryptTest, AnyPieceSizeGivesTheSameTextAndQuestions) {
+    // Pages whose markers, keys, quotes and line ends fall across piece borders for some sizes.
+    const std::vector<std::string> pages{
+        "<html>\r\n<b>x</b><!-- PassWord=\"open sesame\" Page=\"chapter one\" --><i>y</i>\r\nafter\r",
+        "a\r\r\n\nb\rc\n<!--PASSWORD=\"\"-->\r\n<!-- password=\"x\" PAGE= \"n\"\r\n\x1atail",
+        Encrypted({"<html>", "<!-- PASSWORD=\"pw\" -->", "<p>secret</p>", ""}),
+        std::string(EncryptedPageMarker) + "\r\n" + ScrambleValue("<!--PASSWORD=\"a\"-->") +
+            " PAGE=\"kept\"\r\n" + ScrambleValue(std::string(100, 'z')),
+        std::string(EncryptedPageMarker) + "x\r\n<!--PASSWORD=\"q\"-->",
+        std::string(EncryptedPageMarker).substr(0, 20),
+        "",
+        "\r\n",
+    };
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        RecordingCheck whole;
+        whole.answers = {true, false};
+        const std::string expected = DecryptPageBytes(pages[i], whole.Callback(), pages[i].size() + 1);
+        for (const std::size_t piece : {1u, 2u, 3u, 5u, 7u, 29u}) {
+            SCOPED_TRACE("page " + std::to_string(i) + ", pieces of " + std::to_string(piece));
+            RecordingCheck pieces;
+            pieces.answers = {true, false};
+            EXPECT_EQ(DecryptPageBytes(pages[i], pieces.Callback(), piece), expected);
+            ASSERT_EQ(pieces.asked.size(), whole.asked.size());
+            for (std::size_t q = 0; q < whole.asked.size(); ++q) {
+                EXPECT_EQ(pieces.asked[q].password, whole.asked[q].password);
+                EXPECT_EQ(pieces.asked[q].pageName, whole.asked[q].pageName);
+            }
+        }
+    }
+}
+
+TEST(ProtectPageDecryptTest, ALineLongerThanAPieceIsTakenBackWhenItIsAComment) {
+    TempDir folder;
+    const std::string source = folder / "$.$";
+    const std::string page = folder / "page.htm";
+    const std::string filler(3 * PageReadPieceSize + 17, 'x');
+    WriteFile(source, "<html>\r\n" + filler + "<!--PASSWORD=\"pw\" PAGE=\"big\"-->" + filler + "\r\nafter");
+    RecordingCheck check;
+    int progress = 0;
+    const auto outcome = DecryptPageFile(source, page, check.Callback(), [&] { ++progress; });
+    EXPECT_EQ(ReadFile(page), "<html>\r\n" + Masked + "\r\nafter\r\n");
+    ASSERT_EQ(check.asked.size(), 1u);
+    EXPECT_EQ(check.asked[0].password, "pw");
+    EXPECT_EQ(check.asked[0].pageName, "big");
+    EXPECT_FALSE(outcome.unchanged);
+    EXPECT_GE(progress, 6);
+}
+
+TEST(ProtectPageDecryptTest, TellsWhenTheTextIsTheStoredPage) {
+    const struct {
+        const char* name;
+        std::string stored;
+        bool unchanged;
+    } cases[] = {
+        {"CR LF throughout", "<html>\r\n<p>a\nb</p>\r\n", true},
+        {"no final line end", "<html>\r\n<p>a</p>", false},
+        {"a lone carriage return", "<html>\r<p>a</p>\r\n", false},
+        {"a carriage return at the end", "<html>\r\n<p>a</p>\r", false},
+        {"byte 26", std::string("<p>a</p>\r\n\x1a", 11), false},
+        {"empty", "", false},
+        {"an accepted comment", "<p>a</p>\r\n<!--PASSWORD=\"\"-->\r\n", false},
+        {"encrypted", EncryptPageBytes("<p>a</p>"), false},
+    };
+    TempDir folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile(folder / "$.$", c.stored);
+        EXPECT_EQ(DecryptPageFile(folder / "$.$", folder / "page.htm", RecordingCheck().Callback()).unchanged,
+                  c.unchanged);
+        if (c.unchanged) {
+            EXPECT_EQ(ReadFile(folder / "page.htm"), c.stored);
+        }
+    }
+}
+
 TEST(ProtectPageDecryptTest, PageAddresses) {
     for (const char* yes : {"/b/index.htm", "/b/INDEX.HTML", "/b/a.htm#part", "/b/notes.TXT", "/b/x.htmlx"}) {
         EXPECT_TRUE(IsPageAddress(yes)) << yes;

@@ -7,7 +7,9 @@
 #include "support/io_error.h"
 #include "test_support/temp_dir.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -177,17 +179,127 @@ TEST_F(ProtectPageHooksTest, EncryptedPageRoundTripWithPasswords) {
     EXPECT_EQ(ReadFile(page), stored);
 }
 
-TEST_F(ProtectPageHooksTest, StoreFailureLeavesTheHookButThePageIsStillRestored) {
-    ::mkdir((root / "config").c_str(), 0700);
-    ::mkdir(store.c_str(), 0700); // a folder where the store file should be
-    const std::string stored = "<p>x</p>\r\n<!--PASSWORD=\"pw\"-->\r\nrest";
-    const std::string page = Page("p.htm", stored);
-    inputs.answers = {std::string("pw")};
-    boxes.answers = {MessageAnswer::Yes};
-    EXPECT_THROW(hooks.WebBrowser_V11BeforeNavigate(page), support::IoError);
-    EXPECT_EQ(hooks.PendingPages(), std::vector<std::string>{page});
-    hooks.RestoreAllPending();
+// A question that lets the browser's other events in while it waits for the reader, as the real
+// dialogs do (they run a nested event loop).
+class EventsDuringQuestion : public ui::InputBoxService {
+public:
+    std::optional<std::string> ShowInputBox(const ui::InputBoxRequest&) override {
+        if (duringQuestion) {
+            duringQuestion();
+        }
+        return answer;
+    }
+    std::function<void()> duringQuestion;
+    std::optional<std::string> answer;
+};
+
+class ProtectPageHooksNestedTest : public ProtectPageHooksTest {
+protected:
+    EventsDuringQuestion question;
+    PageNavigationHooks nested{boxes, question, book + "/", book, store};
+};
+
+TEST_F(ProtectPageHooksNestedTest, EventsInsideTheQuestionNeverCorruptThePage) {
+    const std::string plain = "<html>\r\n<!--PASSWORD=\"gate\" PAGE=\"ch1\"-->\r\n<p>inside</p>\r\n";
+    const std::string shown = "<html>\r\n" + Masked + "\r\n<p>inside</p>\r\n";
+    const std::string other = Page("other.htm", "other\r\n");
+    const std::string page = Page("locked.htm", plain);
+    nested.WebBrowser_V11BeforeNavigate(other);
+    question.answer = "gate";
+    boxes.answers = {MessageAnswer::No, MessageAnswer::No, MessageAnswer::No};
+
+    // Every restore the browser can ask for while the reader is being asked.
+    const std::vector<std::pair<std::string, std::function<void()>>> events{
+        {"load-finished of an earlier page", [&] { nested.WebBrowser_V11NavigateComplete(other); }},
+        {"load-finished of this very page", [&] { nested.WebBrowser_V11NavigateComplete(page); }},
+        {"parsed report of this page", [&] { nested.WebBrowser_V11DocumentParsed(page); }},
+        {"shutdown-style restore of all", [&] { nested.RestoreAllPending(); }},
+    };
+    for (const auto& [name, event] : events) {
+        SCOPED_TRACE(name);
+        question.duringQuestion = event;
+        nested.WebBrowser_V11BeforeNavigate(page);
+        EXPECT_EQ(ReadFile(page), shown);
+        EXPECT_EQ(ReadFile(book + "/$.$"), plain);
+        nested.WebBrowser_V11DocumentParsed(page);
+        EXPECT_EQ(ReadFile(page), plain);
+    }
+    // The right password still opens the page on a later visit.
+    question.duringQuestion = nullptr;
+    nested.WebBrowser_V11BeforeNavigate(page);
+    EXPECT_EQ(ReadFile(page), shown);
+}
+
+TEST_F(ProtectPageHooksNestedTest, EventsInsideTheSaveQuestionNeverCorruptThePage) {
+    const std::string stored = EncryptPageBytes("<p>a</p>\r\n<!--PASSWORD=\"gate\"-->\r\n<p>b</p>");
+    const std::string page = Page("enc.htm", stored);
+    question.answer = "gate";
+    boxes.answers = {MessageAnswer::No};
+    // The save question is a message box: the fake message box cannot run events, so the input box
+    // hands the restore to the moment between the two questions, and the second visit checks it.
+    question.duringQuestion = [&] { nested.RestoreAllPending(); };
+    nested.WebBrowser_V11BeforeNavigate(page);
+    EXPECT_EQ(ReadFile(page), "<p>a</p>\r\n" + Masked + "\r\n<p>b</p>\r\n");
+    nested.RestoreAllPending();
     EXPECT_EQ(ReadFile(page), stored);
+}
+
+TEST_F(ProtectPageHooksTest, ALateEndOfAnEarlierLoadLeavesANewerPageReadable) {
+    const std::string slow = Page("slow.htm", "<img src=never.gif>\r\n<p>x</p>");
+    const std::string stored = EncryptPageBytes("<p>secret</p>");
+    const std::string page = Page("enc.htm", stored);
+    hooks.WebBrowser_V11BeforeNavigate("about:blank");
+    hooks.WebBrowser_V11BeforeNavigate(slow);
+    hooks.WebBrowser_V11DocumentParsed(slow);
+    EXPECT_EQ(ReadFile(slow), "<img src=never.gif>\r\n<p>x</p>");
+    hooks.WebBrowser_V11BeforeNavigate(page);
+
+    // The earlier loads end (the view's blank start page, the slow page cancelled), and a load the
+    // hooks never saw start: none of them is this page's load.
+    for (const std::string& earlier :
+         {std::string("about:blank"), slow, std::string("file-never-seen.htm")}) {
+        SCOPED_TRACE(earlier);
+        hooks.WebBrowser_V11NavigateComplete(earlier);
+        EXPECT_EQ(ReadFile(page), "<p>secret</p>\r\n");
+    }
+    // Its own load's end puts the stored bytes back.
+    hooks.WebBrowser_V11NavigateComplete(page);
+    EXPECT_EQ(ReadFile(page), stored);
+    EXPECT_TRUE(hooks.PendingPages().empty());
+}
+
+TEST_F(ProtectPageHooksTest, AParsedPageIsPutBackOnceEveryNavigationToItWasRead) {
+    const std::string main = Page("frames.htm", "<iframe src=enc.htm></iframe><iframe src=enc.htm></iframe>");
+    const std::string stored = EncryptPageBytes("<p>secret</p>");
+    const std::string page = Page("enc.htm", stored);
+    hooks.WebBrowser_V11BeforeNavigate(main);
+    hooks.WebBrowser_V11FrameBeforeNavigate(page);
+    hooks.WebBrowser_V11FrameBeforeNavigate(page);
+    hooks.WebBrowser_V11DocumentParsed(main);
+    EXPECT_EQ(hooks.PendingPages(), std::vector<std::string>{page});
+    hooks.WebBrowser_V11DocumentParsed(page);
+    EXPECT_EQ(ReadFile(page), "<p>secret</p>\r\n"); // the second frame has not read it yet
+    hooks.WebBrowser_V11DocumentParsed(page);
+    EXPECT_EQ(ReadFile(page), stored);
+    EXPECT_TRUE(hooks.PendingPages().empty());
+    // A report for a page that is not pending, or outside the book, changes nothing.
+    hooks.WebBrowser_V11DocumentParsed(page);
+    hooks.WebBrowser_V11DocumentParsed(root / "elsewhere.htm");
+    EXPECT_EQ(ReadFile(page), stored);
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(ProtectPageHooksTest, APageShownAsStoredIsNotRewritten) {
+    const std::string stored = "<html>\r\n<p>plain</p>\r\n";
+    const std::string page = Page("plain.htm", stored);
+    struct stat before {};
+    ASSERT_EQ(::stat(page.c_str(), &before), 0);
+    hooks.WebBrowser_V11BeforeNavigate(page);
+    struct stat after {};
+    ASSERT_EQ(::stat(page.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(ReadFile(page), stored);
+    EXPECT_TRUE(hooks.PendingPages().empty());
 }
 
 TEST_F(ProtectPageHooksTest, DeleteBackupsRemovesEveryBackupWritten) {

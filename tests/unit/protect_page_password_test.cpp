@@ -8,8 +8,11 @@
 #include "test_support/temp_dir.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <vector>
 
 namespace vellumark::protect {
 namespace {
@@ -136,13 +139,63 @@ TEST_F(ProtectPagePasswordTest, PlainOrDamagedEntriesNeverMatch) {
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
-TEST_F(ProtectPagePasswordTest, UnreadableStoreRaises) {
+TEST_F(ProtectPagePasswordTest, AStoreThatCannotBeUsedNeverKeepsAPageShut) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+    };
+    const std::vector<Case> cases{
+        {"a folder", [](const std::string& path) { ASSERT_EQ(::mkdir(path.c_str(), 0700), 0); }},
+        {"a FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+    };
     ASSERT_EQ(::mkdir((home / "config").c_str(), 0700), 0);
     ASSERT_EQ(::mkdir(storeFolder.c_str(), 0700), 0);
-    ASSERT_EQ(::mkdir(storePath.c_str(), 0700), 0); // a folder where the file should be
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(storePath);
+        c.make(storePath);
+        boxes.shown.clear();
+        inputs.answers = {std::string("pw")};
+        boxes.answers = {MessageAnswer::Yes};
+        EXPECT_TRUE(checker.CheckPagePassword("pw", "p"));
+        // The reader asked for it to be saved, so is told it was not, and why.
+        ASSERT_EQ(boxes.shown.size(), 2u);
+        EXPECT_EQ(boxes.shown[1].text.rfind(std::string(PasswordNotSavedText) + "\r\n", 0), 0u);
+        EXPECT_NE(boxes.shown[1].text.find(storePath), std::string::npos) << boxes.shown[1].text;
+        // Answered No, nothing is said.
+        inputs.answers = {std::string("pw")};
+        boxes.answers = {MessageAnswer::No};
+        EXPECT_TRUE(checker.CheckPagePassword("pw", "p"));
+        EXPECT_EQ(boxes.shown.size(), 3u);
+    }
+}
+
+TEST_F(ProtectPagePasswordTest, AStoreThatIsALinkIsReplacedByAPrivateFileNotWrittenThrough) {
+    ASSERT_EQ(::mkdir((home / "config").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir(storeFolder.c_str(), 0700), 0);
+    const std::string target = home / "shared.pwf";
+    WriteFile(target, "[other]\r\nPW=x\r\n");
+    ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
+    ASSERT_EQ(::symlink(target.c_str(), storePath.c_str()), 0);
+
+    // A look-up alone already writes the store back.
+    inputs.answers = {std::string("pw")};
+    boxes.answers = {MessageAnswer::No};
+    EXPECT_TRUE(checker.CheckPagePassword("pw", "p"));
+    struct stat info {};
+    ASSERT_EQ(::lstat(storePath.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
+    EXPECT_EQ(ReadFile(target), "[other]\r\nPW=x\r\n");
+
     inputs.answers = {std::string("pw")};
     boxes.answers = {MessageAnswer::Yes};
-    EXPECT_THROW(checker.CheckPagePassword("pw", "p"), support::IoError);
+    EXPECT_TRUE(checker.CheckPagePassword("pw", "p"));
+    ASSERT_EQ(::lstat(storePath.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(ReadFile(target), "[other]\r\nPW=x\r\n");
 }
 
 TEST(ProtectPagePasswordFolderTest, FollowsXdgConfigHome) {

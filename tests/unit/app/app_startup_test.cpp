@@ -424,5 +424,22 @@ TEST_F(StartupTest, ProtectedPagesAreShownReadableAndPutBackAfterLoading) {
     Form().FormDestroy();
 }
 
+TEST_F(StartupTest, TheEndOfAnEarlierLoadLeavesANewerProtectedPageReadable) {
+    const std::string plain = "<html>\r\n<p>secret words</p>\r\n</html>\r\n";
+    const std::string stored = protect::EncryptPageBytes(plain);
+    WriteBook({{"index.html", "<img src=\"never.gif\">\r\n"}, {"enc.html", stored}});
+    Form().FormCreate();
+    const std::string slow = Private("index.html");
+    const std::string page = Private("enc.html");
+    Form().WebBrowser_V11BeforeNavigate(slow);
+    Form().WebBrowser_V11BeforeNavigate(page);
+    // The slow page's load is cancelled by the new navigation and says so only now.
+    Form().WebBrowser_V11NavigateError(slow);
+    EXPECT_EQ(ReadFile(page), plain);
+    Form().WebBrowser_V11DocumentParsed(page);
+    EXPECT_EQ(ReadFile(page), stored);
+    Form().FormDestroy();
+}
+
 } // namespace
 } // namespace vellumark::app

@@ -1,0 +1,84 @@
+#include "page_report_channel.h"
+
+#include <wx/webview.h>
+
+#include <webkit2/webkit2.h>
+
+#include <stdexcept>
+
+namespace vellumark::wx {
+namespace {
+
+constexpr const char* kWorld = "vellumark";
+constexpr const char* kHandler = "vellumarkPage";
+constexpr const char* kSignal = "script-message-received::vellumarkPage";
+
+// Document end: the parser has read the whole file. "pageshow" with `persisted` is a page taken
+// back from the history cache (no file is read then); "pagehide" is a document going away.
+constexpr const char* kReportScript = R"JS(
+(function () {
+  function report(kind) {
+    try { window.webkit.messageHandlers.vellumarkPage.postMessage(kind + ' ' + location.href); } catch (e) {}
+  }
+  report('parsed');
+  window.addEventListener('pageshow', function (e) { if (e.persisted) { report('shown'); } });
+  window.addEventListener('pagehide', function () { report('gone'); });
+})();
+)JS";
+
+void OnScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+    JSCValue* value = webkit_javascript_result_get_js_value(result);
+    if (value == nullptr || !jsc_value_is_string(value)) {
+        return;
+    }
+    gchar* text = jsc_value_to_string(value);
+    const std::string message = text != nullptr ? text : "";
+    g_free(text);
+    static_cast<const PageReportChannel*>(data)->Receive(message);
+}
+
+} // namespace
+
+PageReportChannel::PageReportChannel(wxWebView* view, Receiver receiver) : receiver_(std::move(receiver)) {
+    auto* webView = static_cast<WebKitWebView*>(view->GetNativeBackend());
+    auto* manager = webkit_web_view_get_user_content_manager(webView);
+    if (manager == nullptr ||
+        !webkit_user_content_manager_register_script_message_handler_in_world(manager, kHandler, kWorld)) {
+        throw std::runtime_error("The page view's report channel could not be opened.");
+    }
+    manager_ = manager;
+    handler_ = g_signal_connect(manager, kSignal, G_CALLBACK(OnScriptMessage), this);
+    AddScript();
+}
+
+PageReportChannel::~PageReportChannel() {
+    auto* manager = static_cast<WebKitUserContentManager*>(manager_);
+    g_signal_handler_disconnect(manager, handler_);
+    webkit_user_content_manager_unregister_script_message_handler_in_world(manager, kHandler, kWorld);
+}
+
+void PageReportChannel::AddScript() {
+    WebKitUserScript* script =
+        webkit_user_script_new_for_world(kReportScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, kWorld, nullptr, nullptr);
+    webkit_user_content_manager_add_script(static_cast<WebKitUserContentManager*>(manager_), script);
+    webkit_user_script_unref(script);
+}
+
+void PageReportChannel::Receive(const std::string& message) const {
+    const auto space = message.find(' ');
+    if (space == std::string::npos || !receiver_) {
+        return;
+    }
+    const std::string kind = message.substr(0, space);
+    const std::string uri = message.substr(space + 1);
+    if (kind == "parsed") {
+        receiver_(PageReport::Parsed, uri);
+    } else if (kind == "shown") {
+        receiver_(PageReport::Shown, uri);
+    } else if (kind == "gone") {
+        receiver_(PageReport::Gone, uri);
+    }
+}
+
+} // namespace vellumark::wx

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+class wxWebView;
+
+namespace vellumark::wx {
+
+// What a document in the page view reports about itself, with its address (a URI).
+enum class PageReport { Parsed, Shown, Gone };
+
+// A script run in every frame once its document is parsed reports that to the viewer (the
+// document's file has then been read whole), and again when the document comes back from the
+// history cache or goes away. It runs in a script world of its own, so the pages' scripts can
+// neither see nor fake it, and talks to the viewer over a message channel registered directly
+// with the view's engine (the toolkit's own channel slows every page load down).
+class PageReportChannel {
+public:
+    using Receiver = std::function<void(PageReport, const std::string& uri)>;
+
+    PageReportChannel(wxWebView* view, Receiver receiver);
+    ~PageReportChannel();
+    PageReportChannel(const PageReportChannel&) = delete;
+    PageReportChannel& operator=(const PageReportChannel&) = delete;
+
+    // Adds the script to the view (again after the view's scripts were all removed).
+    void AddScript();
+
+    // Handles one message as the script sends it: "<kind> <uri>".
+    void Receive(const std::string& message) const;
+
+private:
+    void* manager_;             // WebKitUserContentManager
+    unsigned long handler_ = 0; // the signal connection
+    Receiver receiver_;
+};
+
+} // namespace vellumark::wx

@@ -46,7 +46,9 @@ PageReportChannel::PageReportChannel(wxWebView* view, Receiver receiver) : recei
         !webkit_user_content_manager_register_script_message_handler_in_world(manager, kHandler, kWorld)) {
         throw std::runtime_error("The page view's report channel could not be opened.");
     }
-    manager_ = manager;
+    // The view may go before this channel (at shutdown the window is destroyed first): a reference
+    // of our own keeps the manager alive until the channel is closed.
+    manager_ = g_object_ref(manager);
     handler_ = g_signal_connect(manager, kSignal, G_CALLBACK(OnScriptMessage), this);
     AddScript();
 }
@@ -55,6 +57,7 @@ PageReportChannel::~PageReportChannel() {
     auto* manager = static_cast<WebKitUserContentManager*>(manager_);
     g_signal_handler_disconnect(manager, handler_);
     webkit_user_content_manager_unregister_script_message_handler_in_world(manager, kHandler, kWorld);
+    g_object_unref(manager);
 }
 
 void PageReportChannel::AddScript() {

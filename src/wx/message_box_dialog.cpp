@@ -1,8 +1,7 @@
 #include "message_box_dialog.h"
 
 #include "text_convert.h"
-
-#include <wx/msgdlg.h>
+#include "titled_message_dialog.h"
 
 namespace vellumark::wx {
 namespace {
@@ -44,8 +43,8 @@ ui::MessageAnswer MessageBoxDialog::ShowMessage(const std::string& text, const s
     while (message.EndsWith("\n")) {
         message.RemoveLast();
     }
-    wxMessageDialog dialog(parent_ ? parent_() : nullptr, message, ToWx(title),
-                           ButtonStyle(buttons) | IconStyle(kind) | wxCENTRE);
+    TitledMessageDialog dialog(parent_ ? parent_() : nullptr, message, ToWx(title),
+                               ButtonStyle(buttons) | IconStyle(kind) | wxCENTRE);
     if (buttons == ui::MessageButtons::AbortRetry) {
         dialog.SetYesNoLabels("&Abort", "&Retry");
     } else if (buttons == ui::MessageButtons::Abort) {

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "handler_guard.h"
+#include "placed_window.h"
 #include "ui/search_dialog_view.h"
 
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+
+#include <memory>
 
 namespace vellumark::search {
 class TForm2;
@@ -40,6 +43,7 @@ private:
     wxButton* find_;
     wxStaticText* status_;
     search::TForm2* form_ = nullptr;
+    std::unique_ptr<PlacedWindow> placed_;
 };
 
 } // namespace vellumark::wx

@@ -2,6 +2,7 @@
 
 #include "protect/page_password.h"
 #include "startup_timing.h"
+#include "support/home_folder.h"
 #include "support/private_folder.h"
 
 #include <wx/image.h>
@@ -61,6 +62,10 @@ bool ViewerApp::OnInit() {
     try {
         state_.TempFolder = support::MakePrivateTempFolder();
         state_.PagePasswordFolder = protect::DefaultPagePasswordFolder();
+        state_.HomeFolder = support::HomeFolder();
+        if (state_.HomeFolder.back() != '/') {
+            state_.HomeFolder += '/';
+        }
         state_.Arguments = arguments_;
         window_ = std::make_unique<MainWindow>(guard_);
     } catch (const std::exception& error) {

@@ -7,6 +7,8 @@
 #include <string>
 
 class wxWebView;
+struct _WebKitWebView;
+using WebKitWebView = _WebKitWebView;
 class wxWebViewEvent;
 class wxWindow;
 
@@ -33,7 +35,7 @@ public:
     void Navigate(const std::string& path) override;
     void GoBack() override;
     void GoForward() override;
-    void Print() override;
+    std::optional<std::string> Print(const std::string& outputFolder) override;
     void SelectAll() override;
     void CopyToClipboard() override;
     void StopSound() override;
@@ -46,6 +48,7 @@ private:
     void OnNewWindow(wxWebViewEvent& event);
     void ApplyUserScripts();
     static std::string AddressOf(const wxWebViewEvent& event);
+    WebKitWebView* NativeView() const;
 
     wxWebView* view_;
     HandlerGuard& guard_;

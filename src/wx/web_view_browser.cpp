@@ -159,8 +159,7 @@ std::optional<std::string> WebViewBrowser::Print(const std::string& outputFolder
     // Print to File would otherwise propose the current directory, the private folder that is
     // deleted at exit.
     GtkPrintSettings* settings = gtk_print_settings_new();
-    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_DIR,
-                           browser_control::FileUriFromPath(outputFolder).c_str());
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_DIR, outputFolder.c_str());
     WebKitPrintOperation* operation = webkit_print_operation_new(NativeView());
     webkit_print_operation_set_print_settings(operation, settings);
     g_object_unref(settings);

@@ -106,9 +106,15 @@ class Screen:
         return self.xdotool("search", "--onlyvisible", "--name", f"^{name}$", check=False).split()
 
     def geometry(self, window):
-        out = self.xdotool("getwindowgeometry", "--shell", window)
-        values = dict(line.split("=", 1) for line in out.split())
-        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+        """The window's own area, without a window manager's frame, as (x, y, width, height) on the
+        screen. (xdotool's getwindowgeometry counts the frame's offset twice under a window manager.)"""
+        out = self.run("xwininfo", "-id", window)
+        values = {}
+        for line in out.splitlines():
+            key, _, value = line.strip().partition(":")
+            values[key] = value.strip()
+        return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]), int(values["Width"]),
+                int(values["Height"]))
 
     def frame_extents(self, window):
         """The window manager's frame around `window` as (left, right, top, bottom); zeros without one."""
@@ -271,7 +277,7 @@ def run_one_case(cases, make_case, extra_options=()):
     for option in extra_options:
         parser.add_argument(option)
     args = parser.parse_args()
-    for tool in ("Xvfb", "xdotool", "import"):
+    for tool in ("Xvfb", "xdotool", "xwininfo", "xprop", "import"):
         if shutil.which(tool) is None:
             print(f"{tool} is missing (scripts/install-deps.sh installs it)")
             return 1

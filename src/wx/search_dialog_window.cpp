@@ -11,6 +11,8 @@ namespace vellumark::wx {
 namespace {
 
 constexpr int kGap = 4;
+// How long after showing the window manager may still change the dialog's frame.
+constexpr auto kSettleTime = std::chrono::seconds(1);
 
 } // namespace
 
@@ -44,19 +46,34 @@ SearchDialogWindow::SearchDialogWindow(wxWindow* parent, HandlerGuard& guard)
     // The designed outer size; the rows share what the window manager's frame leaves of it.
     dialog_->SetSize(search::kDialogWidth, search::kDialogHeight);
     dialog_->Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
-        // The window manager's frame is known only once the dialog is shown; the outer size is
-        // set again so that the frame is part of it.
         if (event.IsShown()) {
-            dialog_->CallAfter([this] { dialog_->SetSize(search::kDialogWidth, search::kDialogHeight); });
+            shownAt_ = std::chrono::steady_clock::now();
+            dialog_->CallAfter([this] { KeepDesignedSize(); });
         }
         event.Skip();
     });
+    dialog_->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
+        KeepDesignedSize();
+        event.Skip();
+    });
     find_->SetDefault();
+    // "Find Next" is shorter: the rows keep their places when the caption changes.
+    find_->SetMinSize(find_->GetBestSize());
     placed_ = std::make_unique<PlacedWindow>(dialog_);
 
     phrase_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { Forward(&search::TForm2::Edit1Change); });
     find_->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Forward(&search::TForm2::Button1Click); });
     close->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Forward(&search::TForm2::Button3Click); });
+}
+
+void SearchDialogWindow::KeepDesignedSize() {
+    // The window manager reports its frame only after the dialog is shown, and the toolkit then
+    // keeps the inner size and lets the outer one change; the designed outer size is asked for
+    // again. Later the size is the reader's.
+    const wxSize designed(search::kDialogWidth, search::kDialogHeight);
+    if (std::chrono::steady_clock::now() - shownAt_ < kSettleTime && dialog_->GetSize() != designed) {
+        dialog_->CallAfter([this, designed] { dialog_->SetSize(designed); });
+    }
 }
 
 void SearchDialogWindow::Forward(void (search::TForm2::*handler)()) {

@@ -9,6 +9,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <chrono>
 #include <memory>
 
 namespace vellumark::search {
@@ -36,6 +37,7 @@ public:
 
 private:
     void Forward(void (search::TForm2::*handler)());
+    void KeepDesignedSize();
 
     HandlerGuard& guard_;
     wxDialog* dialog_;
@@ -44,6 +46,7 @@ private:
     wxStaticText* status_;
     search::TForm2* form_ = nullptr;
     std::unique_ptr<PlacedWindow> placed_;
+    std::chrono::steady_clock::time_point shownAt_;
 };
 
 } // namespace vellumark::wx

@@ -49,7 +49,14 @@ class Case:
 
     def expect_outer(self, window, expected, what):
         """The window with its frame settles at `expected` (x, y, width, height)."""
-        wait_until(f"{what} at {expected}", lambda: self.screen.outer_geometry(window) == expected, timeout=10)
+        seen = []
+        def settled():
+            seen.append(self.screen.outer_geometry(window))
+            return seen[-1] == expected
+        try:
+            wait_until(f"{what} at {expected}", settled, timeout=10)
+        except TestFailure as failure:
+            raise TestFailure(f"{failure}; last seen at {seen[-1] if seen else None}") from None
 
     def page_point(self):
         return page_point(self.main_window())

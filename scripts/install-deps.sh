@@ -8,7 +8,7 @@ packages=(
   zlib1g-dev libdeflate-dev libsodium-dev
   libwxgtk3.2-dev libwxgtk-webview3.2-dev libwebkit2gtk-4.0-dev
   zip unzip python3
-  xvfb xauth xdotool imagemagick
+  xvfb xauth xdotool x11-utils imagemagick openbox
 )
 
 missing=()

@@ -1,7 +1,9 @@
 #include "app/tform1.h"
 
 #include "app/about_text.h"
+#include "app/any_case_filter.h"
 #include "app/book_config.h"
+#include "app/dialog_folder.h"
 #include "app/extracted_names.h"
 #include "app/file_not_found.h"
 #include "app/first_page.h"
@@ -220,7 +222,12 @@ void TForm1::Forward1Click() {
 
 void TForm1::Open1Click() {
     auto& state = impl_->state;
-    const auto chosen = impl_->services.dialogs.ShowOpenFileDialog(OpenDialogFilter, state.OpenDialogName);
+    const std::string lastFolder = FolderPart(state.OpenDialogName);
+    const std::string folder = DialogStartFolder(lastFolder, state.HomeFolder, state.TempFolder);
+    // The name chosen last time is offered again only in the folder it was chosen in.
+    const std::string name = folder == lastFolder ? state.OpenDialogName.substr(lastFolder.size()) : "";
+    const auto chosen =
+        impl_->services.dialogs.ShowOpenFileDialog(AnyLetterCaseFilter(OpenDialogFilter), folder, name);
     if (!chosen) {
         return;
     }
@@ -280,7 +287,12 @@ void TForm1::SpeedButton4Click() {
                                           ui::MessageButtons::Ok);
         return;
     }
-    impl_->services.browser.Print();
+    auto& state = impl_->state;
+    const std::string folder =
+        DialogStartFolder(FolderPart(state.LastPrintFile), state.HomeFolder, state.TempFolder);
+    if (const auto printed = impl_->services.browser.Print(folder)) {
+        state.LastPrintFile = *printed;
+    }
 }
 
 void TForm1::SpeedButton5Click() {

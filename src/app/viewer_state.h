@@ -44,6 +44,10 @@ struct ViewerState {
 
     // The name the open dialog offers again the next time it is shown.
     std::string OpenDialogName;
+    // The file the reader last printed to, whose folder Print to File proposes again.
+    std::string LastPrintFile;
+    // The reader's home folder, where the file dialogs start before the reader has used them.
+    std::string HomeFolder;
 };
 
 } // namespace vellumark::app

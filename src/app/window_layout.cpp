@@ -3,30 +3,68 @@
 #include "app/builtin_assets.h"
 #include "app/path_checks.h"
 
-namespace vellumark::app {
+#include <algorithm>
 
-void ApplyWindowSize(std::int32_t width, std::int32_t height, ui::MainWindowView& window) {
+namespace vellumark::app {
+namespace {
+
+using Kind = WindowPlacement::Kind;
+
+// The size the book asks for, before the screen bounds it.
+WindowPlacement SizeTableEntry(std::int32_t width, std::int32_t height, int screenWidth) {
     if (width == 1) {
-        window.Maximize();
-        return;
+        return {Kind::Maximised};
     }
     if (width != 2) {
-        window.SetSizeCentred(width, height);
-        return;
+        return {Kind::Centred, 0, 0, width, height};
     }
     // Two thirds of the common screens, rounded down.
-    switch (window.ScreenWidth()) {
+    switch (screenWidth) {
     case 640:
-        window.SetSizeCentred(426, 320);
-        break;
+        return {Kind::Centred, 0, 0, 426, 320};
     case 800:
-        window.SetSizeCentred(533, 400);
-        break;
+        return {Kind::Centred, 0, 0, 533, 400};
     case 1024:
-        window.SetSizeCentred(682, 512);
-        break;
+        return {Kind::Centred, 0, 0, 682, 512};
     default:
-        window.SetBounds(140, 80, 800, 600);
+        return {Kind::Fixed, 140, 80, 800, 600};
+    }
+}
+
+int Bounded(int value, int low, int high) {
+    return std::max(low, std::min(value, high));
+}
+
+} // namespace
+
+WindowPlacement PlaceWindow(std::int32_t width, std::int32_t height, int screenWidth,
+                            const ui::ScreenArea& workArea) {
+    WindowPlacement placement = SizeTableEntry(width, height, screenWidth);
+    if (placement.kind == Kind::Maximised) {
+        return placement;
+    }
+    placement.width = Bounded(placement.width, 0, std::max(0, workArea.width));
+    placement.height = Bounded(placement.height, 0, std::max(0, workArea.height));
+    if (placement.kind == Kind::Fixed) {
+        placement.left =
+            Bounded(placement.left, workArea.left, workArea.left + workArea.width - placement.width);
+        placement.top =
+            Bounded(placement.top, workArea.top, workArea.top + workArea.height - placement.height);
+    }
+    return placement;
+}
+
+void ApplyWindowSize(std::int32_t width, std::int32_t height, ui::MainWindowView& window) {
+    const WindowPlacement placement = PlaceWindow(width, height, window.ScreenWidth(), window.WorkArea());
+    switch (placement.kind) {
+    case Kind::Maximised:
+        window.Maximize();
+        break;
+    case Kind::Fixed:
+        window.SetBounds(placement.left, placement.top, placement.width, placement.height);
+        break;
+    case Kind::Centred:
+        window.SetSizeCentred(placement.width, placement.height);
         break;
     }
 }

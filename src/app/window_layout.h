@@ -7,9 +7,27 @@
 
 namespace vellumark::app {
 
-// Sizes and places the main window from [Window] Width and Height: 1 maximises; 2 takes two thirds
-// of a 640, 800 or 1024 pixel wide screen, centred, and a fixed 800 x 600 at (140, 80) on any other
-// screen; any other Width is taken with Height as the size, centred. Values are passed on unchanged.
+// Where and how large the main window opens.
+struct WindowPlacement {
+    enum class Kind { Maximised, Fixed, Centred };
+    Kind kind = Kind::Centred;
+    // Outer size; for Fixed also the top-left corner. Unused when Maximised.
+    int left = 0, top = 0, width = 0, height = 0;
+    bool operator==(const WindowPlacement&) const = default;
+};
+
+// The window's placement from [Window] Width and Height: 1 maximises; 2 takes two thirds of a
+// 640, 800 or 1024 pixel wide screen, centred, and a fixed 800 x 600 at (140, 80) on any other
+// screen; any other Width is taken with Height as the size, centred.
+//
+// The result never reaches past the work area: a larger size is cut to it (a window of 100000
+// pixels a side made the page view ask for a buffer of several gigabytes and show nothing), a
+// fixed window that would stick out is moved back inside, and a negative size counts as none
+// (the platform's smallest window).
+WindowPlacement PlaceWindow(std::int32_t width, std::int32_t height, int screenWidth,
+                            const ui::ScreenArea& workArea);
+
+// Applies PlaceWindow() to the window, with the window's own screen width and work area.
 void ApplyWindowSize(std::int32_t width, std::int32_t height, ui::MainWindowView& window);
 
 // Shows the logo `logoName` (a bare file name): the file of that name in the current directory

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace vellumark::browser_control {
@@ -29,8 +30,9 @@ public:
     virtual void GoForward() = 0;
 
     // Prints the shown page through the print dialog; what the reader answers is the dialog's
-    // business.
-    virtual void Print() = 0;
+    // business. Printing to a file proposes a file in `outputFolder`. Returns the path of the
+    // file the page went to when the reader printed to a file, nothing otherwise.
+    virtual std::optional<std::string> Print(const std::string& outputFolder) = 0;
 
     // Selects all text of the shown page / copies the current selection to the clipboard.
     virtual void SelectAll() = 0;

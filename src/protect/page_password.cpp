@@ -1,13 +1,13 @@
 #include "protect/page_password.h"
 
 #include "support/copy_file.h"
+#include "support/home_folder.h"
 #include "support/ini_text.h"
 #include "support/io_error.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <pwd.h>
 #include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,16 +32,6 @@ void EnsureSodium() {
     if (ready < 0) {
         throw std::runtime_error("The password library could not be initialised");
     }
-}
-
-std::string HomeFolder() {
-    if (const char* home = std::getenv("HOME"); home != nullptr && home[0] == '/') {
-        return home;
-    }
-    if (const passwd* entry = ::getpwuid(::getuid()); entry != nullptr && entry->pw_dir != nullptr) {
-        return entry->pw_dir;
-    }
-    return "/";
 }
 
 std::string ParentFolder(const std::string& path) {
@@ -72,7 +62,7 @@ void MakeFolders(const std::string& folder) {
 std::string DefaultPagePasswordFolder() {
     const char* config = std::getenv("XDG_CONFIG_HOME");
     const std::string base =
-        config != nullptr && config[0] == '/' ? std::string(config) : HomeFolder() + "/.config";
+        config != nullptr && config[0] == '/' ? std::string(config) : support::HomeFolder() + "/.config";
     return base + "/vellumark";
 }
 

@@ -11,9 +11,12 @@ public:
     virtual ~DialogService() = default;
 
     // The file-open dialog. `filter` is in the "Caption|*.a;*.b|Caption|*.c" form (first entry
-    // selected); `initialName` is offered as the chosen file (empty: none). Returns the chosen
-    // path, or nothing when the reader cancels or closes the dialog.
+    // selected), its patterns matched as they are written, letter case included. The dialog
+    // opens in `initialFolder` and offers `initialName` (a bare file name; empty: none) as the
+    // chosen file. Returns the chosen path, or nothing when the reader cancels or closes the
+    // dialog.
     virtual std::optional<std::string> ShowOpenFileDialog(const std::string& filter,
+                                                          const std::string& initialFolder,
                                                           const std::string& initialName) = 0;
 
     // The about box: an information box with one OK button. Lines of `text` are separated by

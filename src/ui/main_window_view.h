@@ -23,6 +23,13 @@ enum class MenuItem {
     Exit1,
 };
 
+// A rectangle of the screen in pixels: the part of the screen that windows may cover, without
+// the desktop's panels and docks.
+struct ScreenArea {
+    int left = 0, top = 0, width = 0, height = 0;
+    bool operator==(const ScreenArea&) const = default;
+};
+
 // Which of a toolbar button's two pictures: the one it shows while focused or hovered, or the
 // one it shows otherwise.
 enum class ButtonLook { Focused, Normal };
@@ -53,10 +60,14 @@ public:
 
     // Width of the primary display in pixels.
     virtual int ScreenWidth() = 0;
+    // The primary display's work area (the whole display when nothing is docked on it).
+    virtual ScreenArea WorkArea() = 0;
     virtual void Maximize() = 0;
-    // Places the window at a fixed position with the given outer size.
+    // Places the window at a fixed position with the given outer size. The size is never
+    // negative; a size below the platform's minimum is enlarged to it.
     virtual void SetBounds(int left, int top, int width, int height) = 0;
-    // Gives the window the given outer size, centred on the screen when it is first shown.
+    // Gives the window the given outer size (never negative), centred on the screen when it is
+    // first shown.
     virtual void SetSizeCentred(int width, int height) = 0;
 
     // Shows one picture file (a GIF plays its animation) in the logo view at the right end of

@@ -2,22 +2,21 @@
 
 #include "termination_signals.h"
 #include "text_convert.h"
+#include "titled_message_dialog.h"
 
 #include <wx/filedlg.h>
-#include <wx/filename.h>
-#include <wx/msgdlg.h>
 
 namespace vellumark::wx {
 
 std::optional<std::string> FileDialogs::ShowOpenFileDialog(const std::string& filter,
+                                                           const std::string& initialFolder,
                                                            const std::string& initialName) {
     if (TerminationSignals::Received() != 0) {
         return std::nullopt; // the viewer is ending: as if the reader cancelled
     }
     // The filter's "Caption|patterns|..." form is the toolkit's own, so it is passed as it is.
-    const wxFileName initial(ToWx(initialName));
-    wxFileDialog dialog(parent_ ? parent_() : nullptr, wxFileSelectorPromptStr, initial.GetPath(),
-                        initial.GetFullName(), ToWx(filter), wxFD_OPEN);
+    wxFileDialog dialog(parent_ ? parent_() : nullptr, wxFileSelectorPromptStr, ToWx(initialFolder),
+                        ToWx(initialName), ToWx(filter), wxFD_OPEN);
     dialog.SetFilterIndex(0);
     if (dialog.ShowModal() != wxID_OK) {
         return std::nullopt;
@@ -29,8 +28,8 @@ void FileDialogs::ShowAboutBox(const std::string& text) {
     if (TerminationSignals::Received() != 0) {
         return;
     }
-    wxMessageDialog dialog(parent_ ? parent_() : nullptr, MessageTextToWx(text), "About",
-                           wxOK | wxICON_INFORMATION | wxCENTRE);
+    TitledMessageDialog dialog(parent_ ? parent_() : nullptr, MessageTextToWx(text), "About",
+                               wxOK | wxICON_INFORMATION | wxCENTRE);
     dialog.ShowModal();
 }
 

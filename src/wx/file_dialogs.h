@@ -13,7 +13,7 @@ class FileDialogs : public ui::DialogService {
 public:
     explicit FileDialogs(std::function<wxWindow*()> parent) : parent_(std::move(parent)) {}
 
-    std::optional<std::string> ShowOpenFileDialog(const std::string& filter,
+    std::optional<std::string> ShowOpenFileDialog(const std::string& filter, const std::string& initialFolder,
                                                   const std::string& initialName) override;
     void ShowAboutBox(const std::string& text) override;
 

@@ -82,6 +82,8 @@ wxString MenuLabel(const MenuDesign& design, const wxString& caption) {
 // title bar, and the window may only be moved (the toolkit's GDK decoration and function bits).
 constexpr int kDecorBorderAndTitle = (1 << 1) | (1 << 3);
 constexpr int kFunctionMoveOnly = 1 << 2;
+// Window managers maximise only a window that they may move and resize too.
+constexpr int kFunctionMoveResizeMaximize = (1 << 1) | (1 << 2) | (1 << 4);
 
 } // namespace
 
@@ -96,6 +98,7 @@ MainWindow::MainWindow(HandlerGuard& guard)
     frame_->SetSizer(column);
     BuildMenu();
     frame_->Bind(wxEVT_CLOSE_WINDOW, &MainWindow::OnClose, this);
+    placed_ = std::make_unique<PlacedWindow>(frame_);
 }
 
 MainWindow::~MainWindow() = default;
@@ -203,7 +206,14 @@ void MainWindow::ShowAtStart() {
     if (centreWhenShown_) {
         frame_->Centre();
     }
-    if (fixedSize_) {
+    if (maximizeWhenShown_) {
+        placed_->Release();
+    } else {
+        placed_->KeepAt(frame_->GetPosition());
+    }
+    if (fixedSize_ && maximizeWhenShown_) {
+        frame_->m_gdkFunc = kFunctionMoveResizeMaximize;
+    } else if (fixedSize_) {
         frame_->SetSizeHints(frame_->GetSize(), frame_->GetSize());
     }
     frame_->Show();
@@ -263,6 +273,11 @@ void MainWindow::SetSizeableBorder(bool sizeable) {
 
 int MainWindow::ScreenWidth() {
     return wxDisplay(0u).GetGeometry().GetWidth();
+}
+
+ui::ScreenArea MainWindow::WorkArea() {
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    return {area.x, area.y, area.width, area.height};
 }
 
 void MainWindow::Maximize() {
@@ -327,6 +342,7 @@ void MainWindow::OnClose(wxCloseEvent& event) {
 }
 
 void MainWindow::Destroy() {
+    placed_.reset();
     frame_->Destroy();
 }
 

@@ -2,6 +2,7 @@
 
 #include "handler_guard.h"
 #include "logo_view.h"
+#include "placed_window.h"
 #include "toolbar_button.h"
 #include "ui/main_window_view.h"
 #include "web_view_browser.h"
@@ -57,6 +58,7 @@ public:
     void SetCaption(const std::string& caption) override;
     void SetSizeableBorder(bool sizeable) override;
     int ScreenWidth() override;
+    ui::ScreenArea WorkArea() override;
     void Maximize() override;
     void SetBounds(int left, int top, int width, int height) override;
     void SetSizeCentred(int width, int height) override;
@@ -79,6 +81,7 @@ private:
     LogoView* logo_ = nullptr;
     std::map<ui::ToolbarButton, ToolbarButton*> buttons_;
     std::unique_ptr<WebViewBrowser> browser_;
+    std::unique_ptr<PlacedWindow> placed_;
     std::unique_ptr<wxMenu> menu_;
     std::map<ui::MenuItem, int> menuIds_;
     app::TForm1* form_ = nullptr;

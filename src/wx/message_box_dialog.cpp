@@ -2,8 +2,7 @@
 
 #include "termination_signals.h"
 #include "text_convert.h"
-
-#include <wx/msgdlg.h>
+#include "titled_message_dialog.h"
 
 namespace vellumark::wx {
 namespace {
@@ -65,8 +64,8 @@ ui::MessageAnswer MessageBoxDialog::ShowMessage(const std::string& text, const s
     while (message.EndsWith("\n")) {
         message.RemoveLast();
     }
-    wxMessageDialog dialog(parent_ ? parent_() : nullptr, message, ToWx(title),
-                           ButtonStyle(buttons) | IconStyle(kind) | wxCENTRE);
+    TitledMessageDialog dialog(parent_ ? parent_() : nullptr, message, ToWx(title),
+                               ButtonStyle(buttons) | IconStyle(kind) | wxCENTRE);
     if (buttons == ui::MessageButtons::AbortRetry) {
         dialog.SetYesNoLabels("&Abort", "&Retry");
     } else if (buttons == ui::MessageButtons::Abort) {

@@ -1,12 +1,16 @@
 #pragma once
 
 #include "handler_guard.h"
+#include "placed_window.h"
 #include "ui/search_dialog_view.h"
 
 #include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+
+#include <chrono>
+#include <memory>
 
 namespace vellumark::search {
 class TForm2;
@@ -33,6 +37,7 @@ public:
 
 private:
     void Forward(void (search::TForm2::*handler)());
+    void KeepDesignedSize();
 
     HandlerGuard& guard_;
     wxDialog* dialog_;
@@ -40,6 +45,8 @@ private:
     wxButton* find_;
     wxStaticText* status_;
     search::TForm2* form_ = nullptr;
+    std::unique_ptr<PlacedWindow> placed_;
+    std::chrono::steady_clock::time_point shownAt_;
 };
 
 } // namespace vellumark::wx

@@ -1,9 +1,11 @@
 #include "web_view_browser.h"
 
 #include "browser_control/file_uri.h"
+#include "browser_control/history_target.h"
 #include "startup_timing.h"
 #include "text_convert.h"
 
+#include <webkit2/webkit2.h>
 #include <wx/webview.h>
 
 #include <filesystem>
@@ -162,20 +164,50 @@ void WebViewBrowser::Navigate(const std::string& path) {
     view_->LoadURL(ToWx(browser_control::FileUriFromPath(AbsolutePath(path))));
 }
 
+WebKitWebView* WebViewBrowser::NativeView() const {
+    return static_cast<WebKitWebView*>(view_->GetNativeBackend());
+}
+
 void WebViewBrowser::GoBack() {
-    if (view_->CanGoBack()) {
+    WebKitBackForwardList* history = webkit_web_view_get_back_forward_list(NativeView());
+    WebKitBackForwardListItem* target = webkit_back_forward_list_get_back_item(history);
+    if (target != nullptr && browser_control::IsHistoryPage(webkit_back_forward_list_item_get_uri(target))) {
         view_->GoBack();
     }
 }
 
 void WebViewBrowser::GoForward() {
-    if (view_->CanGoForward()) {
+    WebKitBackForwardList* history = webkit_web_view_get_back_forward_list(NativeView());
+    WebKitBackForwardListItem* target = webkit_back_forward_list_get_forward_item(history);
+    if (target != nullptr && browser_control::IsHistoryPage(webkit_back_forward_list_item_get_uri(target))) {
         view_->GoForward();
     }
 }
 
-void WebViewBrowser::Print() {
-    view_->Print();
+std::optional<std::string> WebViewBrowser::Print(const std::string& outputFolder) {
+    // Print to File would otherwise propose the current directory, the private folder that is
+    // deleted at exit.
+    GtkPrintSettings* settings = gtk_print_settings_new();
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_DIR, outputFolder.c_str());
+    WebKitPrintOperation* operation = webkit_print_operation_new(NativeView());
+    webkit_print_operation_set_print_settings(operation, settings);
+    g_object_unref(settings);
+
+    GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(NativeView()));
+    const auto answer = webkit_print_operation_run_dialog(
+        operation, gtk_widget_is_toplevel(toplevel) ? GTK_WINDOW(toplevel) : nullptr);
+    std::optional<std::string> printedFile;
+    if (answer == WEBKIT_PRINT_OPERATION_RESPONSE_PRINT) {
+        // Only the file printer puts an output address into the settings.
+        const char* output = gtk_print_settings_get(webkit_print_operation_get_print_settings(operation),
+                                                    GTK_PRINT_SETTINGS_OUTPUT_URI);
+        if (output != nullptr) {
+            printedFile = browser_control::PathFromFileUri(output);
+        }
+    }
+    // WebKit keeps the operation alive until the printing it started has finished.
+    g_object_unref(operation);
+    return printedFile;
 }
 
 void WebViewBrowser::SelectAll() {

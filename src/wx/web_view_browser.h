@@ -10,6 +10,8 @@
 #include <string>
 
 class wxWebView;
+struct _WebKitWebView;
+using WebKitWebView = _WebKitWebView;
 class wxWebViewEvent;
 class wxWindow;
 
@@ -37,7 +39,7 @@ public:
     void Navigate(const std::string& path) override;
     void GoBack() override;
     void GoForward() override;
-    void Print() override;
+    std::optional<std::string> Print(const std::string& outputFolder) override;
     void SelectAll() override;
     void CopyToClipboard() override;
     void StopSound() override;
@@ -53,6 +55,7 @@ private:
     void ApplyUserScripts();
     static std::string AddressOf(const wxWebViewEvent& event);
     static std::string AddressOf(const std::string& uri);
+    WebKitWebView* NativeView() const;
 
     wxWebView* view_;
     HandlerGuard& guard_;

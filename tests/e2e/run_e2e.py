@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """End-to-end tests of the viewer: run one case by name.
 
-    run_e2e.py CASE --viewer VIEWER --book-tool BOOK_TOOL
+    run_e2e.py CASE --viewer VIEWER --book-tool BOOK_TOOL [--window-manager openbox]
 
 Each case makes its own book from small pages of large solid colours, starts the book under a
 private Xvfb, drives it with xdotool and reads the result from screenshots and from the files the
@@ -44,12 +44,23 @@ class Case:
         return book
 
     def start(self, book, *viewer_args):
-        self.screen = Screen()
+        self.screen = Screen(window_manager=self.args.window_manager)
         self.viewer = Viewer(self.screen, book, viewer_args, workdir=self.workdir)
         return self.viewer
 
     def main_window(self):
         return self.viewer.geometry(self.viewer.window(CAPTION))
+
+    def expect_outer(self, window, expected, what):
+        """The window with its frame settles at `expected` (x, y, width, height)."""
+        seen = []
+        def settled():
+            seen.append(self.screen.outer_geometry(window))
+            return seen[-1] == expected
+        try:
+            wait_until(f"{what} at {expected}", settled, timeout=10)
+        except TestFailure as failure:
+            raise TestFailure(f"{failure}; last seen at {seen[-1] if seen else None}") from None
 
     def page_point(self):
         return page_point(self.main_window())
@@ -58,8 +69,11 @@ class Case:
         self.viewer.click(*button_point(self.main_window(), name))
 
     def expect_page(self, colour, what):
-        x, y = self.page_point()
-        self.viewer.wait_for_colour(x, y, colour, what)
+        # The point is taken again each time: a window manager may still be placing the window.
+        def shows():
+            x, y = self.page_point()
+            return close_to(self.screen.pixel(x, y), colour) or (x, y)
+        wait_until(f"{what} ({colour})", lambda: shows() is True, timeout=20)
 
     def close(self, failed):
         if failed and self.screen is not None:
@@ -397,6 +411,132 @@ def jump_inside_a_frame(case):
         time.sleep(0.05)
 
 
+def still_shows(case, colour, what, settle=1.5):
+    """The page keeps `colour` for `settle` seconds (a change would come within that time)."""
+    time.sleep(settle)
+    x, y = case.page_point()
+    if not close_to(case.screen.pixel(x, y), colour):
+        raise TestFailure(f"{what}: the page shows {case.screen.pixel(x, y)} instead of {colour}")
+
+
+def history_ends(case):
+    book = case.make_book({
+        "index.html": colour_page(RED, link="second.html", marker="one"),
+        "second.html": colour_page(GREEN, marker="two"),
+    })
+    viewer = case.start(book)
+    case.expect_page(RED, "the first page")
+    case.click_button("Back")
+    still_shows(case, RED, "Back on the first page")
+    viewer.click(*case.page_point())
+    case.expect_page(GREEN, "the second page after a click")
+    case.click_button("Forward")
+    still_shows(case, GREEN, "Forward on the last page")
+    case.click_button("Back")
+    case.expect_page(RED, "the first page after Back")
+
+
+# Window geometry: each runs without a window manager and under openbox (the outer size and place
+# include the window manager's frame). The screen is 1280 x 1024.
+
+def window_centred(case):
+    viewer = case.start(case.make_book({"index.html": colour_page(RED)}, "--set", "Window.Width=700",
+                                       "--set", "Window.Height=500"))
+    case.expect_page(RED, "the first page")
+    case.expect_outer(viewer.window(CAPTION), (290, 262, 700, 500), "a 700 x 500 window centred")
+
+
+def window_fixed_place(case):
+    viewer = case.start(case.make_book({"index.html": colour_page(RED)}))
+    case.expect_page(RED, "the first page")
+    case.expect_outer(viewer.window(CAPTION), (140, 80, 800, 600), "the 800 x 600 window of a wide screen")
+
+
+def window_bounded(case):
+    # Far larger than the screen: the page view once asked for gigabytes and showed nothing.
+    viewer = case.start(case.make_book({"index.html": colour_page(RED)}, "--set", "Window.Width=100000",
+                                       "--set", "Window.Height=100000"))
+    case.expect_outer(viewer.window(CAPTION), (0, 0, 1280, 1024), "a window as large as the screen")
+    case.expect_page(RED, "the first page")
+
+
+def window_minus_one(case):
+    # The toolkit reads -1 as "keep the current size"; the book asks for no size at all.
+    viewer = case.start(case.make_book({"index.html": colour_page(RED)}, "--set", "Window.Width=-1",
+                                       "--set", "Window.Height=-1"))
+    window = viewer.window(CAPTION)
+    wait_until("the smallest window", lambda: viewer.geometry(window)[2:] <= (8, 8), timeout=10)
+
+
+def window_maximised_fixed(case):
+    viewer = case.start(case.make_book({"index.html": colour_page(RED)}, "--set", "Window.Width=1",
+                                       "--set", "Window.Sizeable=0"))
+    case.expect_page(RED, "the first page")
+    case.expect_outer(viewer.window(CAPTION), (0, 0, 1280, 1024), "the maximised window")
+
+
+def search_dialog_place(case):
+    viewer = case.start(case.make_book({"index.html": colour_page(RED, marker="words")}))
+    case.expect_page(RED, "the first page")
+    case.click_button("Search")
+    dialog = viewer.window("Search For...")
+    # Left is half the screen's width less half the dialog's; top 150.
+    case.expect_outer(dialog, (640 - 214, 150, 429, 98), "the search dialog")
+    # Two rows: the phrase box right of the find button, the status line below the phrase box.
+    viewer.type_into(dialog, "nowhere to be found")
+    box = viewer.window("Information")
+    case.screen.xdotool("windowfocus", "--sync", box, check=False)
+    case.screen.xdotool("key", "Return")
+    wait_until("the box to close", lambda: not case.screen.visible_windows("Information"), timeout=10)
+
+
+def open_from_home(case):
+    book = case.make_book({"index.html": colour_page(RED)})
+    viewer = case.start(book)
+    with open(os.path.join(viewer.home, "mine.html"), "w") as f:
+        f.write(colour_page(GREEN))
+    case.expect_page(RED, "the first page")
+    case.click_button("Open")
+    # A bare name typed into the dialog's location box is taken from the folder it shows.
+    dialog = viewer.window("Select a file")
+    time.sleep(1)  # the chooser takes keys only once it has read its folder
+    viewer.screen.xdotool("windowfocus", "--sync", dialog, check=False)
+    viewer.screen.xdotool("key", "ctrl+l")
+    time.sleep(0.5)
+    viewer.type_into(dialog, "mine.html")
+    case.expect_page(GREEN, "the page opened from the home folder")
+
+
+def print_to_home(case):
+    book = case.make_book({"index.html": colour_page(RED)})
+    viewer = case.start(book)
+    case.expect_page(RED, "the first page")
+    folder = viewer.private_folder()
+    # Print is the sixth item of the page's menu.
+    for attempt in range(3):
+        viewer.screen.xdotool("mousemove", *map(str, case.page_point()), "click", "3")
+        time.sleep(0.5)
+        viewer.screen.xdotool("key", *["Down"] * 6, "Return")
+        try:
+            dialog = wait_until("the print dialog", lambda: (viewer.screen.visible_windows("Print") or [None])[0],
+                                timeout=5)
+            break
+        except TestFailure:
+            if attempt == 2:
+                raise
+    # The only printer here is the file printer: pick it and print.
+    viewer.screen.xdotool("windowfocus", "--sync", dialog, check=False)
+    viewer.screen.xdotool("key", "Down")
+    time.sleep(0.5)
+    viewer.screen.xdotool("key", "Return")
+    printed = os.path.join(viewer.home, "output.pdf")
+    wait_until("the page printed into the home folder", lambda: os.path.isfile(printed) and os.path.getsize(printed) > 0,
+               timeout=20)
+    for root, _, files in os.walk(folder):
+        if any(name.endswith(".pdf") for name in files):
+            raise TestFailure(f"a print went into the private folder {root}")
+
+
 CASES = {f.__name__: f for f in (
     first_page,
     first_page_order,
@@ -411,8 +551,17 @@ CASES = {f.__name__: f for f in (
     slow_page_put_back_once_parsed,
     page_password_asked_on_every_visit,
     jump_inside_a_frame,
+    history_ends,
+    window_centred,
+    window_fixed_place,
+    window_bounded,
+    window_minus_one,
+    window_maximised_fixed,
+    search_dialog_place,
+    open_from_home,
+    print_to_home,
 )}
 
 
 if __name__ == "__main__":
-    sys.exit(run_one_case(CASES, Case))
+    sys.exit(run_one_case(CASES, Case, extra_options=("--window-manager",)))

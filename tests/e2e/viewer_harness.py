@@ -35,9 +35,10 @@ def wait_until(what, probe, timeout=20.0, interval=0.1):
 
 
 class Screen:
-    """An Xvfb server on a display number of its own, killed at the end."""
+    """An Xvfb server on a display number of its own, killed at the end. With `window_manager`
+    ("openbox"), that window manager runs on it too, as on a reader's desktop."""
 
-    def __init__(self, width=1280, height=1024):
+    def __init__(self, width=1280, height=1024, window_manager=None):
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
@@ -53,6 +54,21 @@ class Screen:
                 number += chunk
         self.display = ":" + number.decode().strip()
         self.width, self.height = width, height
+        self.window_manager = None
+        if window_manager:
+            self.start_window_manager(window_manager)
+
+    def start_window_manager(self, name):
+        if name != "openbox":
+            raise TestFailure(f"unknown window manager {name!r}")
+        if shutil.which(name) is None:
+            raise TestFailure(f"{name} is missing (scripts/install-deps.sh installs it)")
+        self.window_manager = subprocess.Popen([name, "--sm-disable"], env=self.env(), stdout=subprocess.DEVNULL,
+                                               stderr=subprocess.DEVNULL, start_new_session=True)
+        # A window manager that has taken the screen announces its desktops on the root window.
+        wait_until(f"{name} to manage the screen",
+                   lambda: self.window_manager.poll() is None and
+                   self.xdotool("get_num_desktops", check=False).strip().isdigit(), timeout=15)
 
     def env(self):
         return {**os.environ, "DISPLAY": self.display}
@@ -90,11 +106,32 @@ class Screen:
         return self.xdotool("search", "--onlyvisible", "--name", f"^{name}$", check=False).split()
 
     def geometry(self, window):
-        out = self.xdotool("getwindowgeometry", "--shell", window)
-        values = dict(line.split("=", 1) for line in out.split())
-        return int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"])
+        """The window's own area, without a window manager's frame, as (x, y, width, height) on the
+        screen. (xdotool's getwindowgeometry counts the frame's offset twice under a window manager.)"""
+        out = self.run("xwininfo", "-id", window)
+        values = {}
+        for line in out.splitlines():
+            key, _, value = line.strip().partition(":")
+            values[key] = value.strip()
+        return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]), int(values["Width"]),
+                int(values["Height"]))
+
+    def frame_extents(self, window):
+        """The window manager's frame around `window` as (left, right, top, bottom); zeros without one."""
+        out = self.run("xprop", "-id", window, "_NET_FRAME_EXTENTS", check=False)
+        if "=" not in out:
+            return 0, 0, 0, 0
+        return tuple(int(v) for v in out.split("=", 1)[1].split(","))
+
+    def outer_geometry(self, window):
+        """The window with its frame, as (x, y, width, height)."""
+        x, y, w, h = self.geometry(window)
+        left, right, top, bottom = self.frame_extents(window)
+        return x - left, y - top, w + left + right, h + top + bottom
 
     def close(self):
+        if self.window_manager is not None:
+            end_process_group(self.window_manager)
         if self.process.poll() is None:
             self.process.terminate()
             try:
@@ -241,7 +278,7 @@ def run_one_case(cases, make_case, extra_options=()):
     for option in extra_options:
         parser.add_argument(option)
     args = parser.parse_args()
-    for tool in ("Xvfb", "xdotool", "import"):
+    for tool in ("Xvfb", "xdotool", "xwininfo", "xprop", "import"):
         if shutil.which(tool) is None:
             print(f"{tool} is missing (scripts/install-deps.sh installs it)")
             return 1

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fnmatch.h>
+
 namespace vellumark::app {
 namespace {
 
@@ -19,6 +21,7 @@ protected:
         state.StartPage = pageA;
     }
     std::string pageA, pageB;
+    testing::TempFolder home;
 };
 
 TEST_F(CommandsTest, ShowDocumentShowsOnlyExistingFiles) {
@@ -75,17 +78,75 @@ TEST_F(CommandsTest, AHandedOverFileBecomesHomeEvenWhenItIsMissing) {
     EXPECT_EQ(browser.navigated, Calls{pageB});
 }
 
-TEST_F(CommandsTest, OpenShowsTheChosenFileAndOffersItAgain) {
+TEST_F(CommandsTest, OpenShowsTheChosenFileAndOffersItAgainInItsFolder) {
+    state.HomeFolder = home.path();
     dialogs.openAnswers = {pageB, std::nullopt, startDir / "a.htm"};
     Form().ExplorerButton3Click();
     Form().Open1Click(); // cancelled: nothing is opened
     Form().Open1Click();
     EXPECT_EQ(browser.navigated, (Calls{pageB, pageA}));
-    EXPECT_EQ(dialogs.openInitialNames, (Calls{"", pageB, pageB}));
-    EXPECT_EQ(
-        dialogs.openFilters[0],
-        "HTML,HTM,TXT Files|*.html;*.htm;*.txt|Text Files|*.txt|Image Files|*.gif;*.jpg;*.jpeg;*.bmp|All "
-        "Files|*.*");
+    EXPECT_EQ(dialogs.openInitialFolders, (Calls{home.path(), startDir.path(), startDir.path()}));
+    EXPECT_EQ(dialogs.openInitialNames, (Calls{"", "b.htm", "b.htm"}));
+}
+
+// The current directory is the book's folder inside the private folder, which goes at exit: the
+// open dialog never starts there, and a file once opened from there is not offered again.
+TEST_F(CommandsTest, OpenStartsInTheReadersHomeNeverInThePrivateFolder) {
+    state.HomeFolder = home.path();
+    std::filesystem::current_path(state.TempFolder);
+    const std::string extracted = Private("page.htm");
+    dialogs.openAnswers = {extracted, std::nullopt};
+    Form().Open1Click();
+    Form().Open1Click();
+    EXPECT_EQ(dialogs.openInitialFolders, (Calls{home.path(), home.path()}));
+    EXPECT_EQ(dialogs.openInitialNames, (Calls{"", ""}));
+}
+
+// The file chooser matches its patterns case-sensitively; books made on other systems name their
+// pages INDEX.HTM or Notes.TXT, and the reader's pictures end in .JPG.
+TEST_F(CommandsTest, OpenDialogFilterMatchesNamesInAnyLetterCase) {
+    Form().Open1Click();
+    ASSERT_EQ(dialogs.openFilters.size(), 1u);
+    const std::string filter = dialogs.openFilters[0];
+    std::vector<std::string> fields;
+    for (std::size_t start = 0;;) {
+        const auto bar = filter.find('|', start);
+        fields.push_back(filter.substr(start, bar == std::string::npos ? bar : bar - start));
+        if (bar == std::string::npos)
+            break;
+        start = bar + 1;
+    }
+    ASSERT_EQ(fields.size(), 8u);
+    EXPECT_EQ(fields[0], "HTML,HTM,TXT Files");
+    EXPECT_EQ(fields[2], "Text Files");
+    EXPECT_EQ(fields[4], "Image Files");
+    EXPECT_EQ(fields[6], "All Files");
+    const auto offers = [](const std::string& patterns, const std::string& name) {
+        for (std::size_t start = 0;;) {
+            const auto semicolon = patterns.find(';', start);
+            const std::string pattern =
+                patterns.substr(start, semicolon == std::string::npos ? semicolon : semicolon - start);
+            if (::fnmatch(pattern.c_str(), name.c_str(), 0) == 0)
+                return true;
+            if (semicolon == std::string::npos)
+                return false;
+            start = semicolon + 1;
+        }
+    };
+    struct Case {
+        std::size_t field;
+        std::string name;
+        bool offered;
+    } cases[] = {
+        {1, "index.html", true},   {1, "UPPER.HTM", true},   {1, "Notes.TXT", true}, {1, "page.HtMl", true},
+        {1, "picture.gif", false}, {1, "notes.text", false}, {3, "Notes.TXT", true}, {3, "page.htm", false},
+        {5, "PHOTO.JPG", true},    {5, "logo.Gif", true},    {5, "scan.Jpeg", true}, {5, "plan.BMP", true},
+        {5, "page.html", false},   {7, "ANY.thing", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(fields[c.field] + " against " + c.name);
+        EXPECT_EQ(offers(fields[c.field], c.name), c.offered);
+    }
 }
 
 TEST_F(CommandsTest, ACancelledOpenKeepsTheCurrentFile) {
@@ -96,18 +157,32 @@ TEST_F(CommandsTest, ACancelledOpenKeepsTheCurrentFile) {
 }
 
 TEST_F(CommandsTest, PrintHonoursThePrintingSetting) {
+    state.HomeFolder = home.path();
     Form().Print1Click();
-    EXPECT_EQ(browser.calls, Calls{"Print"});
+    EXPECT_EQ(browser.calls, Calls{"Print " + home.path()});
     EXPECT_TRUE(boxes.shown.empty());
 
     state.PrintingAllowed = false;
     Form().Print1Click();
-    EXPECT_EQ(browser.calls, Calls{"Print"});
+    EXPECT_EQ(browser.calls, Calls{"Print " + home.path()});
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text,
               "Printing has been disabled.\rFor more information contact your supplier.");
     EXPECT_EQ(boxes.shown[0].kind, ui::MessageKind::Information);
     EXPECT_EQ(boxes.shown[0].buttons, ui::MessageButtons::Ok);
+}
+
+// A file printed into the private folder (the current directory) would be deleted at exit.
+TEST_F(CommandsTest, PrintToFileProposesTheLastFolderPrintedToOrHome) {
+    state.HomeFolder = home.path();
+    std::filesystem::current_path(state.TempFolder);
+    const std::string reports = startDir.path() + "reports/";
+    browser.printedFiles = {reports + "page.pdf", std::nullopt, Private("lost.pdf"), std::nullopt};
+    for (int i = 0; i < 4; ++i) {
+        Form().Print1Click();
+    }
+    EXPECT_EQ(browser.calls, (Calls{"Print " + home.path(), "Print " + reports, "Print " + reports,
+                                    "Print " + home.path()}));
 }
 
 TEST_F(CommandsTest, SelectAndCopyWorkOnlyWhileSelectionIsAllowed) {

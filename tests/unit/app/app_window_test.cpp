@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace vellumark::app {
 namespace {
 
@@ -35,11 +37,60 @@ TEST(ApplyWindowSize, FollowsTheSizeTable) {
         SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " on " << c.screen);
         FakeMainWindowView window;
         window.screenWidth = c.screen;
+        window.workArea = {0, 0, std::max(c.screen, 1280), 1024};
         ApplyWindowSize(c.width, c.height, window);
         EXPECT_EQ(window.maximized, c.maximized);
         EXPECT_EQ(window.centred, c.centred);
         EXPECT_EQ(window.bounds, c.bounds);
     }
+}
+
+// The toolkit reads a negative size as "keep the current one", and a page view far larger than
+// the screen asks for buffers of gigabytes: the window gets the asked size, bounded by the work
+// area, and nothing below none.
+TEST(ApplyWindowSize, StaysWithinTheWorkArea) {
+    using Bounds = FakeMainWindowView::Bounds;
+    const ui::ScreenArea screen{0, 0, 1280, 1024};
+    const ui::ScreenArea belowAPanel{0, 30, 1280, 994};
+    const ui::ScreenArea small{0, 0, 700, 500};
+    struct Case {
+        int width, height;
+        ui::ScreenArea workArea;
+        bool centred;
+        Bounds bounds;
+    } cases[] = {
+        {100000, 100000, screen, true, Bounds{188, 147, 1280, 1024}},
+        {2147483647, 2147483647, screen, true, Bounds{188, 147, 1280, 1024}},
+        {32768, 300, screen, true, Bounds{188, 147, 1280, 300}},
+        {1280, 1024, belowAPanel, true, Bounds{188, 147, 1280, 994}},
+        {-1, -1, screen, true, Bounds{188, 147, 0, 0}},
+        {-1, 400, screen, true, Bounds{188, 147, 0, 400}},
+        {640, -2147483647 - 1, screen, true, Bounds{188, 147, 640, 0}},
+        {2, 2, small, false, Bounds{0, 0, 700, 500}},
+        {2, 2, ui::ScreenArea{100, 50, 1000, 700}, false, Bounds{140, 80, 800, 600}},
+        {2, 2, ui::ScreenArea{200, 100, 850, 620}, false, Bounds{200, 100, 800, 600}},
+        {2, 2, ui::ScreenArea{0, 0, 900, 640}, false, Bounds{100, 40, 800, 600}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.width << "x" << c.height << " in " << c.workArea.width << "x" << c.workArea.height
+                     << "+" << c.workArea.left << "+" << c.workArea.top);
+        FakeMainWindowView window;
+        window.screenWidth = 1280;
+        window.workArea = c.workArea;
+        ApplyWindowSize(c.width, c.height, window);
+        EXPECT_FALSE(window.maximized);
+        EXPECT_EQ(window.centred, c.centred);
+        EXPECT_EQ(window.bounds, c.bounds);
+    }
+}
+
+TEST(ApplyWindowSize, MaximisesWhateverTheWorkArea) {
+    FakeMainWindowView window;
+    window.workArea = {0, 0, 300, 200};
+    ApplyWindowSize(1, 100000, window);
+    EXPECT_TRUE(window.maximized);
+    EXPECT_EQ(window.bounds, FakeMainWindowView::Bounds{});
 }
 
 class ShowLogoTest : public ::testing::Test {

@@ -2,6 +2,7 @@
 
 #include "browser_control/browser_control.h"
 
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,7 +19,14 @@ public:
     }
     void GoBack() override { Record("GoBack"); }
     void GoForward() override { Record("GoForward"); }
-    void Print() override { Record("Print"); }
+    std::optional<std::string> Print(const std::string& outputFolder) override {
+        Record("Print " + outputFolder);
+        if (printedFiles.empty())
+            return std::nullopt;
+        auto printed = printedFiles.front();
+        printedFiles.erase(printedFiles.begin());
+        return printed;
+    }
     void SelectAll() override { Record("SelectAll"); }
     void CopyToClipboard() override { Record("CopyToClipboard"); }
     void StopSound() override { Record("StopSound"); }
@@ -29,6 +37,8 @@ public:
 
     std::vector<std::string> calls;
     std::vector<std::string> navigated;
+    // What each Print() answers in turn: the file printed to, or nothing (not to a file).
+    std::vector<std::optional<std::string>> printedFiles;
     bool selectionEnabled = true;
     bool failNext = false;
 

@@ -13,9 +13,10 @@ namespace vellumark::testing {
 // offered and shown.
 class FakeDialogs : public ui::DialogService {
 public:
-    std::optional<std::string> ShowOpenFileDialog(const std::string& filter,
+    std::optional<std::string> ShowOpenFileDialog(const std::string& filter, const std::string& initialFolder,
                                                   const std::string& initialName) override {
         openFilters.push_back(filter);
+        openInitialFolders.push_back(initialFolder);
         openInitialNames.push_back(initialName);
         if (openAnswers.empty())
             return std::nullopt;
@@ -27,6 +28,7 @@ public:
 
     std::deque<std::optional<std::string>> openAnswers;
     std::vector<std::string> openFilters;
+    std::vector<std::string> openInitialFolders;
     std::vector<std::string> openInitialNames;
     std::vector<std::string> aboutTexts;
 };

@@ -56,6 +56,7 @@ public:
     void SetCaption(const std::string& text) override { caption = text; }
     void SetSizeableBorder(bool sizeable) override { sizeableBorder = sizeable; }
     int ScreenWidth() override { return screenWidth; }
+    ui::ScreenArea WorkArea() override { return workArea; }
     void Maximize() override { maximized = true; }
     void SetBounds(int left, int top, int width, int height) override {
         bounds = {left, top, width, height};
@@ -86,6 +87,7 @@ public:
     std::string caption = "Vellumark";
     bool sizeableBorder = true;
     int screenWidth = 1280;
+    ui::ScreenArea workArea{0, 0, 1280, 1024};
     bool maximized = false;
     Bounds bounds;
     bool centred = false;

@@ -13,6 +13,7 @@
 #include "archive/extract.h"
 #include "protect/page_hooks.h"
 #include "protect/page_password.h"
+#include "references/reference_settler.h"
 #include "support/private_folder.h"
 #include "support/profile_reader.h"
 #include "support/stale_folders.h"
@@ -68,6 +69,8 @@ struct TForm1::Impl {
     protect::PageNavigationHooks pageHooks;
     bool waitingForFirstPage = false;
     bool staleFoldersChecked = false;
+    // Made once the book is extracted; absent in a second viewer.
+    std::unique_ptr<references::ReferenceSettler> references;
 };
 
 TForm1::TForm1(ViewerState& state, const TForm1Services& services)
@@ -107,6 +110,9 @@ void TForm1::FormCreate() {
         extractionError = error.what();
         boxes.ShowMessage(extractionError, "Error", ui::MessageKind::Error, ui::MessageButtons::Ok);
     }
+    impl_->references =
+        std::make_unique<references::ReferenceSettler>(state.TempFolder, state.Extraction.ExtractedFileList);
+    impl_->references->LinkShadowedFiles();
 
     const auto& extracted = state.Extraction.ExtractedFileList;
     const BookConfig config = ReadBookConfig(
@@ -145,6 +151,11 @@ void TForm1::FormCreate() {
 
     state.CurrentFile = ApplyCommandLineAndFallbacks(state.Arguments, state.CurrentFile);
     state.StartPage = state.CurrentFile;
+    // The first page finds its pictures, style sheets and frames in any letter case before it shows.
+    if (!state.CurrentFile.empty()) {
+        impl_->references->SettleAddress(
+            state.CurrentFile.front() == '/' ? state.CurrentFile : CurrentDirectory() + state.CurrentFile);
+    }
 
     if (!IsExistingFile(state.CurrentFile)) {
         const FirstFileSearch search{state.CurrentFile,
@@ -162,6 +173,7 @@ void TForm1::FormCreate() {
     if (!refused) {
         impl_->services.browser.Navigate(state.CurrentFile);
         impl_->waitingForFirstPage = true;
+        impl_->references->StartBackground();
     }
     ApplyWindowSize(config.width, config.height, window);
     if (refused) {
@@ -171,11 +183,17 @@ void TForm1::FormCreate() {
 
 void TForm1::FormDestroy() {
     auto& state = impl_->state;
+    if (impl_->references) {
+        impl_->references->StopBackground();
+    }
     if (!state.SecondInstance) {
         // Pages still shown in their readable form get their stored bytes back before the
         // extracted files go, so nothing readable outlives the viewer even if a removal fails.
         impl_->pageHooks.RestoreAllPending();
         impl_->pageHooks.DeleteBackups();
+        if (impl_->references) {
+            impl_->references->RemoveLinks();
+        }
         archive::DeleteExtractedFiles(state.Extraction);
         ChangeDirectoryQuietly(state.StartupFolder);
         DeleteQuietly(state.TempFolder + std::string(protect::PageBackupFileName));
@@ -303,6 +321,11 @@ void TForm1::SpeedButton6Click() {
 }
 
 void TForm1::WebBrowser_V11BeforeNavigate(const std::string& url) {
+    // An address in another letter case (a link the scan missed, or one a script made) gets its
+    // link before the file is read, and its page is scanned before the hooks rewrite it.
+    if (impl_->references) {
+        impl_->references->SettleAddress(url);
+    }
     impl_->pageHooks.WebBrowser_V11BeforeNavigate(url);
 }
 

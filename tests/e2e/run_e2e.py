@@ -11,10 +11,12 @@ viewer leaves (or does not leave) in its private TMPDIR.
 import os
 import signal
 import socket
+import struct
 import subprocess
 import sys
 import threading
 import time
+import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from viewer_harness import (BLUE, GREEN, RED, YELLOW, Screen, TestFailure, Viewer, button_point,  # noqa: E402
@@ -537,6 +539,41 @@ def print_to_home(case):
             raise TestFailure(f"a print went into the private folder {root}")
 
 
+def solid_png(colour, width=16, height=16):
+    """A PNG picture of one colour, made here so the test needs no image tools."""
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+    row = b"\0" + bytes(colour) * width
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(row * height)) + chunk(b"IEND", b""))
+
+
+def references_in_another_case(case):
+    # Stored in lower case; the pages name everything as a case-insensitive system let authors do.
+    source = os.path.join(case.workdir, "pages", "images")
+    os.makedirs(source, exist_ok=True)
+    with open(os.path.join(source, "logo.png"), "wb") as f:
+        f.write(solid_png(BLUE))
+    green = "#%02x%02x%02x" % GREEN
+    book = case.make_book({
+        "index.html": ("<html><head><link rel='stylesheet' href='STYLES\\Book.CSS'></head><body style='margin:0'>"
+                       "<img src='IMAGES/Logo.PNG' style='display:block;width:100%;height:120px'>"
+                       "<a href='Chapter.HTML' style='display:block;width:100%;height:100vh'>&nbsp;</a>"
+                       "</body></html>\n"),
+        "styles/book.css": "@import \"Colours.CSS\";\n",
+        "styles/colours.css": f"body {{ background: {green}; }}\n",
+        "chapter.html": colour_page(RED, marker="chapter"),
+    })
+    viewer = case.start(book)
+    x, y = case.page_point()
+    viewer.wait_for_colour(x, y, GREEN, "the colour its style sheet imports")
+    _, top, _, _ = case.main_window()
+    viewer.wait_for_colour(x, top + 49 + 60, BLUE, "its picture")
+    viewer.click(x, y)
+    case.expect_page(RED, "the linked page")
+
+
 CASES = {f.__name__: f for f in (
     first_page,
     first_page_order,
@@ -560,6 +597,7 @@ CASES = {f.__name__: f for f in (
     search_dialog_place,
     open_from_home,
     print_to_home,
+    references_in_another_case,
 )}
 
 

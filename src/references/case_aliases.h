@@ -1,0 +1,57 @@
+#pragma once
+
+#include "references/stored_names.h"
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace vellumark::references {
+
+// Makes a book's names reachable in any letter case, as they were on the system the book was
+// written on, by symbolic links inside the extraction folder: "IMAGES" -> "images" for a folder,
+// "Logo.PNG" -> "logo.png" beside a file. Every link is relative and names a stored file or folder
+// below the root, so it never leads outside. Nothing is ever written through a link this object did
+// not make. Safe to call from several threads.
+class CaseAliases {
+public:
+    // `root`: the extraction folder, ending with '/'.
+    CaseAliases(std::string root, const StoredNames& names);
+    ~CaseAliases() = default;
+    CaseAliases(const CaseAliases&) = delete;
+    CaseAliases& operator=(const CaseAliases&) = delete;
+
+    // Makes `reference` reach the stored file it names ignoring case. True when something exists
+    // under that spelling afterwards (it may have existed before); false when no stored file
+    // matches, or the way there is blocked by something that is not a folder.
+    bool Reach(const RelativePath& reference);
+
+    // Replaces each stored file that a later one in another letter case would have overwritten by
+    // a link to that later one, so even its exact spelling reaches the latest content.
+    void LinkShadowedFiles();
+
+    // Removes every link made by Reach, newest first (links made by LinkShadowedFiles carry the
+    // stored names and go with the extracted files).
+    void RemoveAll();
+
+    // Relative paths of the links made by Reach, in the order they were made.
+    std::vector<std::string> Made() const;
+
+private:
+    enum class Found { Nothing, Folder, OurFolderLink, Other };
+    Found Look(const RelativePath& realFolder, const std::string& name, RelativePath& into) const;
+    bool MakeLink(const RelativePath& folder, const std::string& name, const RelativePath& target);
+
+    const std::string root_;
+    const StoredNames& names_;
+    mutable std::mutex mutex_;
+    std::vector<std::string> made_;
+    // Folder links made here, by their relative path, with the real folder each leads to.
+    std::map<std::string, RelativePath> folderLinks_;
+};
+
+// The target of a link placed in `folder` that leads to `target` (both below the same root).
+std::string RelativeLinkTarget(const RelativePath& folder, const RelativePath& target);
+
+} // namespace vellumark::references

@@ -1,0 +1,133 @@
+#include "references/reference_settler.h"
+
+#include "references/readable_text.h"
+#include "references/reference_scan.h"
+#include "support/text_helpers.h"
+
+#include <exception>
+#include <sys/stat.h>
+
+namespace vellumark::references {
+namespace {
+
+bool IsStyleSheet(const std::string& foldedName) {
+    return foldedName.size() > 4 && foldedName.compare(foldedName.size() - 4, 4, ".css") == 0;
+}
+
+// The same test the page hooks make for a page, so every page they show has been scanned.
+bool IsPage(const std::string& foldedName) {
+    return foldedName.find(".htm") != std::string::npos;
+}
+
+bool IsScanned(const RelativePath& file) {
+    const std::string name = support::AsciiLower(file.back());
+    return IsPage(name) || IsStyleSheet(name);
+}
+
+} // namespace
+
+ReferenceSettler::ReferenceSettler(std::string root, const std::vector<std::string>& extractedFiles)
+    : root_(std::move(root)), names_(root_, extractedFiles), aliases_(root_, names_) {}
+
+ReferenceSettler::~ReferenceSettler() {
+    StopBackground();
+}
+
+void ReferenceSettler::LinkShadowedFiles() {
+    aliases_.LinkShadowedFiles();
+}
+
+std::vector<RelativePath> ReferenceSettler::ScanOnce(const RelativePath& file) {
+    std::lock_guard lock(scanMutex_);
+    if (!scanned_.insert(JoinPath(file)).second) {
+        return {};
+    }
+    const auto text = ReadReadableText(root_ + JoinPath(file));
+    if (!text) {
+        return {};
+    }
+    const RelativePath folder(file.begin(), file.end() - 1);
+    std::vector<RelativePath> loaded;
+    for (const auto& reference : FindReferences(*text, IsStyleSheet(support::AsciiLower(file.back())))) {
+        const auto path = ResolveReference(folder, reference.text);
+        if (!path || !aliases_.Reach(*path)) {
+            continue;
+        }
+        auto stored = names_.FileIgnoringCase(*path);
+        if (!stored) {
+            continue;
+        }
+        // A style sheet loads with the page whatever names it (link href too); a page loads with
+        // it only as a frame's source, never as a link's target.
+        const std::string name = support::AsciiLower(stored->back());
+        if (IsStyleSheet(name) || (reference.use != ReferenceUse::Link && IsPage(name))) {
+            loaded.push_back(std::move(*stored));
+        }
+    }
+    return loaded;
+}
+
+void ReferenceSettler::SettleWithWhatItLoads(const RelativePath& file) {
+    std::vector<RelativePath> waiting{file};
+    while (!waiting.empty()) {
+        const RelativePath next = std::move(waiting.back());
+        waiting.pop_back();
+        for (auto& more : ScanOnce(next)) {
+            waiting.push_back(std::move(more));
+        }
+    }
+}
+
+bool ReferenceSettler::SettleAddress(const std::string& path) {
+    if (path.size() <= root_.size() || path.compare(0, root_.size(), root_) != 0) {
+        return false;
+    }
+    const auto relative = SplitRelativePath(std::string_view(path).substr(root_.size()));
+    if (!relative || relative->empty()) {
+        return false;
+    }
+    aliases_.Reach(*relative);
+    if (auto stored = names_.FileIgnoringCase(*relative); stored && IsScanned(*stored)) {
+        SettleWithWhatItLoads(*stored);
+    }
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void ReferenceSettler::SettleAll() {
+    for (const auto& file : names_.Files()) {
+        if (stop_.load()) {
+            return;
+        }
+        if (IsScanned(file)) {
+            ScanOnce(file);
+        }
+    }
+}
+
+void ReferenceSettler::StartBackground() {
+    if (worker_.joinable()) {
+        return;
+    }
+    worker_ = std::thread([this] {
+        try {
+            SettleAll();
+        } catch (const std::exception&) {
+            // Out of memory on a huge book: the rest is settled when the browser asks for it.
+        }
+    });
+}
+
+void ReferenceSettler::StopBackground() {
+    stop_ = true;
+    if (worker_.joinable()) {
+        worker_.join();
+    }
+    stop_ = false;
+}
+
+void ReferenceSettler::RemoveLinks() {
+    aliases_.RemoveAll();
+}
+
+} // namespace vellumark::references

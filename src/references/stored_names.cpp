@@ -1,0 +1,76 @@
+#include "references/stored_names.h"
+
+#include "references/reference_scan.h"
+#include "support/text_helpers.h"
+
+namespace vellumark::references {
+
+std::string JoinPath(const RelativePath& path) {
+    std::string joined;
+    for (const auto& component : path) {
+        if (!joined.empty()) {
+            joined += '/';
+        }
+        joined += component;
+    }
+    return joined;
+}
+
+StoredNames::StoredNames(const std::string& root, const std::vector<std::string>& extractedFiles) {
+    for (const auto& item : extractedFiles) {
+        if (item.size() <= root.size() || item.compare(0, root.size(), root) != 0) {
+            continue;
+        }
+        const bool isFolder = item.back() == '/';
+        auto path = SplitRelativePath(std::string_view(item).substr(root.size()));
+        if (!path || path->empty()) {
+            continue;
+        }
+        const std::size_t folderDepth = isFolder ? path->size() : path->size() - 1;
+        for (std::size_t depth = 1; depth <= folderDepth; ++depth) {
+            const RelativePath folder(path->begin(), path->begin() + static_cast<std::ptrdiff_t>(depth));
+            folderByFolded_[support::AsciiLower(JoinPath(folder))] = folder;
+        }
+        if (isFolder) {
+            continue;
+        }
+        const std::string joined = JoinPath(*path);
+        if (exactFiles_.insert(joined).second) {
+            files_.push_back(*path);
+        }
+        fileByFolded_[support::AsciiLower(joined)] = std::move(*path);
+    }
+}
+
+bool StoredNames::HasExactFile(const RelativePath& path) const {
+    return exactFiles_.count(JoinPath(path)) != 0;
+}
+
+std::optional<RelativePath> StoredNames::FileIgnoringCase(const RelativePath& path) const {
+    const auto found = fileByFolded_.find(support::AsciiLower(JoinPath(path)));
+    if (found == fileByFolded_.end()) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+
+std::optional<RelativePath> StoredNames::FolderIgnoringCase(const RelativePath& path) const {
+    const auto found = folderByFolded_.find(support::AsciiLower(JoinPath(path)));
+    if (found == folderByFolded_.end()) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+
+std::vector<StoredNames::Shadowed> StoredNames::ShadowedFiles() const {
+    std::vector<Shadowed> shadowed;
+    for (const auto& file : files_) {
+        const auto& latest = fileByFolded_.at(support::AsciiLower(JoinPath(file)));
+        if (latest != file) {
+            shadowed.push_back({file, latest});
+        }
+    }
+    return shadowed;
+}
+
+} // namespace vellumark::references

@@ -115,7 +115,7 @@ void MainWindow::BuildToolbar() {
             ButtonPictureFromBytes(app::BuiltinButtonPicture(design.button, ui::ButtonLook::Focused)));
         button->Bind(wxEVT_BUTTON, [this, click = design.click](wxCommandEvent&) {
             if (form_ != nullptr) {
-                guard_.Run([&] { (form_->*click)(); });
+                RunCommand([&] { (form_->*click)(); });
             }
         });
         buttons_[design.button] = button;
@@ -176,7 +176,31 @@ void MainWindow::RunMenuCommand(ui::MenuItem item) {
     if (form_ == nullptr || !menu_->IsEnabled(menuIds_.at(item))) {
         return;
     }
-    guard_.Run([&] { (form_->*DesignOf(item).click)(); });
+    RunCommand([&] { (form_->*DesignOf(item).click)(); });
+}
+
+void MainWindow::RunCommand(const std::function<void()>& command) {
+    guard_.Run(command);
+    GiveThePageTheKeyboard();
+}
+
+void MainWindow::GiveThePageTheKeyboard() {
+    // Once the toolkit is done with the click (a clicked button takes the focus after its
+    // handler) and any dialog the command opened has gone, Page Down and the arrows scroll the
+    // page again without a click into it.
+    frame_->CallAfter([this] {
+        if (!ending_ && frame_->IsShown()) {
+            browser_->View()->SetFocus();
+        }
+    });
+}
+
+void MainWindow::BringForward() {
+    if (ending_ || !frame_->IsShown()) {
+        return;
+    }
+    frame_->Raise();
+    GiveThePageTheKeyboard();
 }
 
 void MainWindow::Attach(app::TForm1& form) {

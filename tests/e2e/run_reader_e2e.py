@@ -1,0 +1,98 @@
+#!/usr/bin/env python3
+"""End-to-end tests of what a reader does with the keyboard and the page: keys that reach the page
+without a click, the desktop's usual keys, zoom, a find that shows its match, and links that leave
+the book. Run one case by name.
+
+    run_reader_e2e.py CASE --viewer VIEWER --book-tool BOOK_TOOL [--window-manager openbox]
+"""
+
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from run_e2e import CAPTION, Case  # noqa: E402
+from viewer_harness import BLUE, GREEN, RED, TestFailure, close_to, run_one_case, wait_until  # noqa: E402
+
+
+def hex_colour(colour):
+    return "#%02x%02x%02x" % colour
+
+
+def striped_page(colours, link=None):
+    """A page of bands, each as tall as the page area, in the given colours from top to bottom;
+    with `link`, the first band is a link to it."""
+    bands = [f"<div style='height:100vh;background:{hex_colour(c)}'></div>" for c in colours]
+    if link:
+        bands[0] = (f"<a href='{link}' style='display:block;height:100vh;"
+                    f"background:{hex_colour(colours[0])}'></a>")
+    return f"<html><body style='margin:0'>{''.join(bands)}</body></html>\n"
+
+
+def page_area(case):
+    """(x, top, bottom) of the page area of the main window: the middle column, below the toolbar."""
+    x, y, w, h = case.main_window()
+    return x + w // 2, y + 49, y + h
+
+
+def focus_main_window(case):
+    """The desktop gives the window the keyboard, as it does when the reader switches to it; no
+    click lands in the page."""
+    window = case.viewer.window(CAPTION)
+    if case.screen.window_manager is None:
+        case.screen.xdotool("windowfocus", "--sync", window, check=False)
+    else:
+        case.screen.xdotool("windowactivate", "--sync", window, check=False)
+
+
+def press(case, *keys):
+    case.screen.xdotool("key", "--delay", "50", *keys)
+
+
+def expect_scrolled(case, keys, colour, what):
+    """After `keys`, the middle of the page area shows `colour`."""
+    press(case, *keys)
+    case.expect_page(colour, what)
+
+
+def keys_scroll(case, when):
+    """End, Home, Page Down and the arrow keys scroll the page."""
+    expect_scrolled(case, ["End"], BLUE, f"the page's end after End, {when}")
+    expect_scrolled(case, ["Home"], RED, f"the page's top after Home, {when}")
+    expect_scrolled(case, ["Next"], GREEN, f"the second band after Page Down, {when}")
+    expect_scrolled(case, ["Home"], RED, f"the page's top again, {when}")
+    # An arrow moves a few lines: the second band comes up at the bottom of the page area.
+    x, _, bottom = page_area(case)
+    press(case, "Down", "Down")
+    case.viewer.wait_for_colour(x, bottom - 10, GREEN, f"the second band at the bottom after Down, {when}")
+    press(case, "Home")
+    case.viewer.wait_for_colour(x, bottom - 10, RED, f"the first band at the bottom after Home, {when}")
+
+
+def keys_reach_the_page(case):
+    book = case.make_book({"index.html": striped_page([RED, GREEN, BLUE])})
+    case.start(book)
+    case.expect_page(RED, "the first page")
+    focus_main_window(case)
+    keys_scroll(case, "at start")
+    # A toolbar button takes the keyboard while it is pressed; the page has it back afterwards.
+    case.click_button("Home")
+    time.sleep(0.5)
+    keys_scroll(case, "after a toolbar button")
+    # A command that opens a dialog: once the dialog is closed, the keys go to the page again.
+    case.click_button("Search")
+    dialog = case.viewer.window("Search For...")
+    case.screen.xdotool("windowfocus", "--sync", dialog, check=False)
+    press(case, "Escape")
+    wait_until("the search dialog to close", lambda: not case.screen.visible_windows("Search For..."), timeout=10)
+    focus_main_window(case)
+    keys_scroll(case, "after the search dialog")
+
+
+CASES = {f.__name__: f for f in (
+    keys_reach_the_page,
+)}
+
+
+if __name__ == "__main__":
+    sys.exit(run_one_case(CASES, Case, extra_options=("--window-manager",)))

@@ -289,6 +289,10 @@ void TForm1::Exit1Click() {
     SpeedButton3Click();
 }
 
+void TForm1::ReloadPage() {
+    impl_->services.browser.Reload();
+}
+
 void TForm1::SpeedButton1Click() {
     impl_->services.browser.GoBack();
 }

@@ -74,6 +74,9 @@ public:
     void About2Click();
     void Exit1Click();
 
+    // Keys of their own (F5): the shown page is loaded again.
+    void ReloadPage();
+
     // The shared commands behind the buttons and menu items.
     void SpeedButton1Click(); // Back
     void SpeedButton2Click(); // Forward

@@ -29,6 +29,9 @@ public:
     virtual void GoBack() = 0;
     virtual void GoForward() = 0;
 
+    // Loads the shown page again, through the same navigation hooks as any other load.
+    virtual void Reload() = 0;
+
     // Prints the shown page through the print dialog; what the reader answers is the dialog's
     // business. Printing to a file proposes a file in `outputFolder`. Returns the path of the
     // file the page went to when the reader printed to a file, nothing otherwise.

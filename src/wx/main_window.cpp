@@ -14,6 +14,7 @@
 #include <wx/webview.h>
 
 #include <array>
+#include <optional>
 #include <chrono>
 
 namespace vellumark::wx {
@@ -29,17 +30,31 @@ struct ButtonDesign {
     ui::ToolbarButton button;
     int left;
     const char* caption;
+    const char* keys; // shown in the tooltip beside the caption; empty: none
     void (app::TForm1::*click)();
 };
 
 constexpr std::array<ButtonDesign, 6> kButtons{{
-    {ui::ToolbarButton::Back, 8, "Back", &app::TForm1::ExplorerButton1Click},
-    {ui::ToolbarButton::Forward, 60, "Forward", &app::TForm1::ExplorerButton2Click},
-    {ui::ToolbarButton::Open, 112, "Open", &app::TForm1::ExplorerButton3Click},
-    {ui::ToolbarButton::Home, 164, "Home", &app::TForm1::ExplorerButton4Click},
-    {ui::ToolbarButton::Search, 216, "Search", &app::TForm1::ExplorerButton5Click},
-    {ui::ToolbarButton::Exit, 268, "Exit", &app::TForm1::ExplorerButton7Click},
+    {ui::ToolbarButton::Back, 8, "Back", "Alt+Left, Ctrl+B", &app::TForm1::ExplorerButton1Click},
+    {ui::ToolbarButton::Forward, 60, "Forward", "Alt+Right, Ctrl+F", &app::TForm1::ExplorerButton2Click},
+    {ui::ToolbarButton::Open, 112, "Open", "Ctrl+O", &app::TForm1::ExplorerButton3Click},
+    {ui::ToolbarButton::Home, 164, "Home", "Ctrl+H", &app::TForm1::ExplorerButton4Click},
+    {ui::ToolbarButton::Search, 216, "Search", "", &app::TForm1::ExplorerButton5Click},
+    {ui::ToolbarButton::Exit, 268, "Exit", "", &app::TForm1::ExplorerButton7Click},
 }};
+
+const ButtonDesign& DesignOf(ui::ToolbarButton button) {
+    for (const auto& design : kButtons) {
+        if (design.button == button) {
+            return design;
+        }
+    }
+    return kButtons[0];
+}
+
+wxString ButtonTip(const ButtonDesign& design, const wxString& caption) {
+    return *design.keys ? caption + " (" + design.keys + ")" : caption;
+}
 
 struct MenuDesign {
     ui::MenuItem item;
@@ -56,7 +71,7 @@ constexpr std::array<MenuDesign, 11> kMenu{{
     {ui::MenuItem::Open1, "Open", "Ctrl+O", 'O', false, &app::TForm1::Open1Click},
     {ui::MenuItem::Home1, "Home", "Ctrl+H", 'H', false, &app::TForm1::Home1Click},
     {ui::MenuItem::Search1, "Search", "", 0, false, &app::TForm1::Search1Click},
-    {ui::MenuItem::Print1, "Print", "", 0, true, &app::TForm1::Print1Click},
+    {ui::MenuItem::Print1, "Print", "Ctrl+P", 'P', true, &app::TForm1::Print1Click},
     {ui::MenuItem::SelectAll1, "Select All", "Ctrl+A", 'A', false, &app::TForm1::SelectAll1Click},
     {ui::MenuItem::CopytoClipboard1, "Copy to Clipboard", "Ctrl+C", 'C', true,
      &app::TForm1::CopytoClipboard1Click},
@@ -77,6 +92,21 @@ const MenuDesign& DesignOf(ui::MenuItem item) {
 wxString MenuLabel(const MenuDesign& design, const wxString& caption) {
     return *design.shortcut ? caption + "\t" + design.shortcut : caption;
 }
+
+// Keys the desktop's other programs have taught readers, beside the menu's own. A key that
+// stands for a menu item does what the item does, and nothing while the item is disabled.
+struct KeyDesign {
+    int modifiers;
+    int key;
+    std::optional<ui::MenuItem> item;
+    void (app::TForm1::*command)(); // nullptr: the item's own command
+};
+
+constexpr std::array<KeyDesign, 3> kMoreKeys{{
+    {wxACCEL_ALT, WXK_LEFT, ui::MenuItem::Back1, nullptr},
+    {wxACCEL_ALT, WXK_RIGHT, ui::MenuItem::Forward1, nullptr},
+    {wxACCEL_NORMAL, WXK_F5, std::nullopt, &app::TForm1::ReloadPage},
+}};
 
 // Window-manager hints for a window without sizeable border or border icons: a border and a
 // title bar, and the window may only be moved (the toolkit's GDK decoration and function bits).
@@ -118,6 +148,7 @@ void MainWindow::BuildToolbar() {
                 RunCommand([&] { (form_->*click)(); });
             }
         });
+        button->SetToolTip(ButtonTip(design, design.caption));
         buttons_[design.button] = button;
     }
     logo_ = new LogoView(toolbar_, wxSize(kLogoWidth, kLogoHeight));
@@ -166,6 +197,20 @@ void MainWindow::BuildMenu() {
         frame_->Bind(
             wxEVT_MENU, [this, item = design.item](wxCommandEvent&) { RunMenuCommand(item); }, id);
     }
+    for (const auto& key : kMoreKeys) {
+        const int id = wxWindow::NewControlId();
+        shortcuts.emplace_back(key.modifiers, key.key, id);
+        frame_->Bind(
+            wxEVT_MENU,
+            [this, &key](wxCommandEvent&) {
+                if (form_ == nullptr || (key.item && !menu_->IsEnabled(menuIds_.at(*key.item)))) {
+                    return;
+                }
+                const auto command = key.command != nullptr ? key.command : DesignOf(*key.item).click;
+                RunCommand([&] { (form_->*command)(); });
+            },
+            id);
+    }
     // The shortcut keys work wherever the menu is attached: the page area and the rest of the
     // main window.
     frame_->SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(shortcuts.size()), shortcuts.data()));
@@ -190,7 +235,7 @@ void MainWindow::GiveThePageTheKeyboard() {
     // page again without a click into it.
     frame_->CallAfter([this] {
         if (!ending_ && frame_->IsShown()) {
-            browser_->View()->SetFocus();
+            browser_->TakeKeyboard();
         }
     });
 }
@@ -211,6 +256,16 @@ void MainWindow::Attach(app::TForm1& form) {
     events.navigateComplete = [this](const std::string& url) { form_->WebBrowser_V11NavigateComplete(url); };
     events.navigateError = [this](const std::string& url) { form_->WebBrowser_V11NavigateError(url); };
     events.contextMenu = [this] { frame_->PopupMenu(menu_.get()); };
+    events.gesture = [this](PageGesture gesture) {
+        switch (gesture) {
+        case PageGesture::Back:
+            RunMenuCommand(ui::MenuItem::Back1);
+            break;
+        case PageGesture::Forward:
+            RunMenuCommand(ui::MenuItem::Forward1);
+            break;
+        }
+    };
     browser_->SetEvents(std::move(events));
 }
 
@@ -244,7 +299,7 @@ void MainWindow::ShowAtStart() {
     if (maximizeWhenShown_) {
         frame_->Maximize(true);
     }
-    browser_->View()->SetFocus();
+    GiveThePageTheKeyboard();
 }
 
 void MainWindow::SetToolbarVisible(bool visible) {
@@ -258,6 +313,7 @@ void MainWindow::SetButtonVisible(ui::ToolbarButton button, bool visible) {
 
 void MainWindow::SetButtonCaption(ui::ToolbarButton button, const std::string& caption) {
     buttons_.at(button)->SetLabel(ToWx(caption));
+    buttons_.at(button)->SetToolTip(ButtonTip(DesignOf(button), ToWx(caption)));
     buttons_.at(button)->SetSize(kButtonWidth, kButtonHeight);
 }
 

@@ -17,6 +17,10 @@ class wxWindow;
 
 namespace vellumark::wx {
 
+// What the reader asks of the page with the mouse alone (the side buttons); the main window
+// runs each as the menu command of the same name.
+enum class PageGesture { Back, Forward };
+
 // What the page view reports, with addresses already turned into local paths (file: URIs) or
 // passed as they came (other schemes).
 struct BrowserEvents {
@@ -25,6 +29,7 @@ struct BrowserEvents {
     std::function<void(const std::string&)> navigateComplete;
     std::function<void(const std::string&)> navigateError;
     std::function<void()> contextMenu;
+    std::function<void(PageGesture)> gesture;
 };
 
 // The browser control on the toolkit's web view (WebKitGTK). Its own history serves Back and
@@ -34,11 +39,14 @@ public:
     WebViewBrowser(wxWindow* parent, HandlerGuard& guard);
 
     wxWebView* View() const { return view_; }
+    // Gives the page itself the keyboard (the toolkit's own focus stops at the frame around it).
+    void TakeKeyboard();
     void SetEvents(BrowserEvents events) { events_ = std::move(events); }
 
     void Navigate(const std::string& path) override;
     void GoBack() override;
     void GoForward() override;
+    void Reload() override;
     std::optional<std::string> Print(const std::string& outputFolder) override;
     void SelectAll() override;
     void CopyToClipboard() override;
@@ -56,6 +64,9 @@ private:
     static std::string AddressOf(const wxWebViewEvent& event);
     static std::string AddressOf(const std::string& uri);
     WebKitWebView* NativeView() const;
+    void ListenToMouseGestures();
+    void PutShortcutKeysFirst();
+    void ReportGesture(PageGesture gesture);
 
     wxWebView* view_;
     HandlerGuard& guard_;
@@ -63,6 +74,9 @@ private:
     std::unique_ptr<PageReportChannel> reports_;
     browser_control::ShownDocuments shown_;
     bool selectionEnabled_ = true;
+    // A reload asks for the address already shown, which would pass for a jump inside the shown
+    // document; the page must go through the hooks again all the same.
+    bool reloading_ = false;
 };
 
 } // namespace vellumark::wx

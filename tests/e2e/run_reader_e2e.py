@@ -12,7 +12,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from run_e2e import CAPTION, Case  # noqa: E402
-from viewer_harness import BLUE, GREEN, RED, TestFailure, close_to, run_one_case, wait_until  # noqa: E402
+from viewer_harness import (BLUE, GREEN, RED, YELLOW, TestFailure, close_to, colour_page, run_one_case,  # noqa: E402
+                            wait_until)
 
 
 def hex_colour(colour):
@@ -89,8 +90,47 @@ def keys_reach_the_page(case):
     keys_scroll(case, "after the search dialog")
 
 
+def reader_keys(case):
+    """Alt+Left and Alt+Right, the mouse's side buttons, F5 and Ctrl+P, with the page in front."""
+    book = case.make_book({
+        "index.html": colour_page(RED, link="second.html", marker="one"),
+        "second.html": colour_page(GREEN, link="third.html", marker="two"),
+        "third.html": colour_page(BLUE, marker="three secret"),
+    }, "--encrypt", "third.html")
+    viewer = case.start(book)
+    case.expect_page(RED, "the first page")
+    for colour in (GREEN, BLUE):
+        viewer.click(*case.page_point())
+        case.expect_page(colour, "the next page after a click")
+    for keys, colour in ((["alt+Left"], GREEN), (["alt+Left"], RED), (["alt+Right"], GREEN)):
+        expect_scrolled(case, keys, colour, f"the page after {keys[0]}")
+    # The mouse's back and forward buttons over the page.
+    for button, colour in (("8", RED), ("9", GREEN)):
+        case.screen.xdotool("mousemove", *map(str, case.page_point()), "click", button)
+        case.expect_page(colour, f"the page after mouse button {button}")
+    # F5 reads the page file again: a changed file shows its new content.
+    second = os.path.join(viewer.private_folder(), "second.html")
+    with open(second, "w") as f:
+        f.write(colour_page(YELLOW, link="third.html", marker="changed"))
+    focus_main_window(case)
+    expect_scrolled(case, ["F5"], YELLOW, "the changed page after F5")
+    # A protected page reloaded goes through the page hooks again and shows readable.
+    viewer.click(*case.page_point())
+    case.expect_page(BLUE, "the protected page")
+    press(case, "F5")
+    time.sleep(1.5)
+    case.expect_page(BLUE, "the protected page, readable again after F5")
+    # Ctrl+P opens the print dialog of a book that allows printing.
+    press(case, "ctrl+p")
+    dialog = viewer.window("Print")
+    case.screen.xdotool("windowfocus", "--sync", dialog, check=False)
+    press(case, "Escape")
+    wait_until("the print dialog to close", lambda: not case.screen.visible_windows("Print"), timeout=10)
+
+
 CASES = {f.__name__: f for f in (
     keys_reach_the_page,
+    reader_keys,
 )}
 
 

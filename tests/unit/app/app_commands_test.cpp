@@ -50,6 +50,14 @@ TEST_F(CommandsTest, BackAndForwardGoToTheBrowsersHistoryFromButtonAndMenu) {
     EXPECT_EQ(browser.calls, (Calls{"GoBack", "GoBack", "GoForward", "GoForward"}));
 }
 
+TEST_F(CommandsTest, ReloadLoadsTheShownPageAgain) {
+    Form().ShowDocument(pageB);
+    browser.calls.clear();
+    Form().ReloadPage();
+    EXPECT_EQ(browser.calls, Calls{"Reload"});
+    EXPECT_EQ(state.CurrentFile, pageB); // Home and the other commands are not affected
+}
+
 TEST_F(CommandsTest, ABrowserFailureLeavesTheHandler) {
     browser.failNext = true;
     EXPECT_THROW(Form().ExplorerButton1Click(), std::runtime_error);

@@ -19,6 +19,7 @@ public:
     }
     void GoBack() override { Record("GoBack"); }
     void GoForward() override { Record("GoForward"); }
+    void Reload() override { Record("Reload"); }
     std::optional<std::string> Print(const std::string& outputFolder) override {
         Record("Print " + outputFolder);
         if (printedFiles.empty())

@@ -293,6 +293,10 @@ void TForm1::ReloadPage() {
     impl_->services.browser.Reload();
 }
 
+void TForm1::RepeatFind() {
+    impl_->services.search.RepeatFind();
+}
+
 void TForm1::SpeedButton1Click() {
     impl_->services.browser.GoBack();
 }

@@ -74,8 +74,10 @@ public:
     void About2Click();
     void Exit1Click();
 
-    // Keys of their own (F5): the shown page is loaded again.
+    // Keys of their own: F5 loads the shown page again; F3 finds the next page holding the
+    // search dialog's phrase without showing the dialog (and shows it while it has no phrase).
     void ReloadPage();
+    void RepeatFind();
 
     // The shared commands behind the buttons and menu items.
     void SpeedButton1Click(); // Back

@@ -102,10 +102,11 @@ struct KeyDesign {
     void (app::TForm1::*command)(); // nullptr: the item's own command
 };
 
-constexpr std::array<KeyDesign, 3> kMoreKeys{{
+constexpr std::array<KeyDesign, 4> kMoreKeys{{
     {wxACCEL_ALT, WXK_LEFT, ui::MenuItem::Back1, nullptr},
     {wxACCEL_ALT, WXK_RIGHT, ui::MenuItem::Forward1, nullptr},
     {wxACCEL_NORMAL, WXK_F5, std::nullopt, &app::TForm1::ReloadPage},
+    {wxACCEL_NORMAL, WXK_F3, ui::MenuItem::Search1, &app::TForm1::RepeatFind},
 }};
 
 // Window-manager hints for a window without sizeable border or border icons: a border and a

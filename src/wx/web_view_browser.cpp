@@ -230,6 +230,14 @@ void WebViewBrowser::OnPageReport(PageReport report, const std::string& uri) {
 
 void WebViewBrowser::OnLoaded(wxWebViewEvent& event) {
     reloading_ = false;
+    if (!phraseToShow_.empty() && AddressOf(event) == phrasePage_) {
+        // The engine's own find scrolls to the first match and marks every one. It answers on
+        // its own time; nothing waits for it (the toolkit's find would spin a nested loop).
+        WebKitFindController* find = webkit_web_view_get_find_controller(NativeView());
+        webkit_find_controller_search(find, std::exchange(phraseToShow_, {}).c_str(),
+                                      WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND,
+                                      G_MAXUINT);
+    }
     const std::string address = AddressOf(event);
     if (browser_control::PathFromFileUri(FromWx(event.GetURL()))) {
         // The view's own blank start page does not count as the book's first page.
@@ -244,6 +252,7 @@ void WebViewBrowser::OnLoaded(wxWebViewEvent& event) {
 
 void WebViewBrowser::OnError(wxWebViewEvent& event) {
     reloading_ = false;
+    phraseToShow_.clear();
     const std::string address = AddressOf(event);
     guard_.Run([&] {
         if (events_.navigateError) {
@@ -259,7 +268,9 @@ void WebViewBrowser::OnNewWindow(wxWebViewEvent& event) {
 }
 
 void WebViewBrowser::Navigate(const std::string& path) {
-    view_->LoadURL(ToWx(browser_control::FileUriFromPath(AbsolutePath(path))));
+    lastNavigated_ = AbsolutePath(path);
+    phraseToShow_.clear();
+    view_->LoadURL(ToWx(browser_control::FileUriFromPath(lastNavigated_)));
 }
 
 WebKitWebView* WebViewBrowser::NativeView() const {
@@ -288,6 +299,11 @@ void WebViewBrowser::Reload() {
     }
     reloading_ = true;
     view_->Reload();
+}
+
+void WebViewBrowser::ShowPhraseOnNextPage(const std::string& phrase) {
+    phrasePage_ = lastNavigated_;
+    phraseToShow_ = phrase;
 }
 
 std::optional<std::string> WebViewBrowser::Print(const std::string& outputFolder) {

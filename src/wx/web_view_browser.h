@@ -47,6 +47,7 @@ public:
     void GoBack() override;
     void GoForward() override;
     void Reload() override;
+    void ShowPhraseOnNextPage(const std::string& phrase) override;
     std::optional<std::string> Print(const std::string& outputFolder) override;
     void SelectAll() override;
     void CopyToClipboard() override;
@@ -77,6 +78,11 @@ private:
     // A reload asks for the address already shown, which would pass for a jump inside the shown
     // document; the page must go through the hooks again all the same.
     bool reloading_ = false;
+    // The page navigated to last, and the phrase to show once that page has loaded (empty: none).
+    // Another page's load finishing first (a slow page left for this one) leaves it waiting.
+    std::string lastNavigated_;
+    std::string phrasePage_;
+    std::string phraseToShow_;
 };
 
 } // namespace vellumark::wx

@@ -128,9 +128,65 @@ def reader_keys(case):
     wait_until("the print dialog to close", lambda: not case.screen.visible_windows("Print"), timeout=10)
 
 
+def phrase_page(colours, phrase):
+    """A long page: three screens of one colour, a screen of another starting with `phrase`, three
+    screens of a third."""
+    above, middle, below = (hex_colour(c) for c in colours)
+    return (f"<html><body style='margin:0'><div style='height:300vh;background:{above}'></div>"
+            f"<div style='height:100vh;background:{middle}'><p style='margin:0'>{phrase}</p></div>"
+            f"<div style='height:300vh;background:{below}'></div></body></html>\n")
+
+
+def shows_somewhere(case, colour):
+    """Some point down the middle column of the page area shows `colour`."""
+    x, top, bottom = page_area(case)
+    width, _, rgb = case.screen.screenshot()
+    return any(close_to(tuple(rgb[(y * width + x) * 3:(y * width + x) * 3 + 3]), colour)
+               for y in range(top + 5, bottom - 5, 40))
+
+
+def find_shows_the_match(case):
+    """A find opens the page scrolled to the phrase, far down the page; F3 repeats it from the main
+    window without the dialog."""
+    phrase = "lighthouse keeper"
+    book = case.make_book({
+        "index.html": colour_page(YELLOW, marker="start"),
+        "a.html": phrase_page((RED, GREEN, RED), phrase),
+        "b.html": phrase_page((BLUE, GREEN, BLUE), "The Lighthouse Keeper"),
+        "c.html": phrase_page((RED, BLUE, RED), "").replace("<p ", f"<p title='{phrase}' "),
+    })
+    viewer = case.start(book)
+    case.expect_page(YELLOW, "the first page")
+    # F3 before any find opens the dialog.
+    focus_main_window(case)
+    press(case, "F3")
+    dialog = viewer.window("Search For...")
+    viewer.type_into(dialog, phrase)
+    wait_until("the first page holding the phrase, scrolled to it", lambda: shows_somewhere(case, GREEN))
+    press(case, "Escape")
+    wait_until("the search dialog to close", lambda: not case.screen.visible_windows("Search For..."), timeout=10)
+    focus_main_window(case)
+    press(case, "F3")
+    # The second page (another letter case) is the one whose part above the phrase is blue.
+    wait_until("the second page scrolled to the phrase",
+               lambda: shows_somewhere(case, GREEN) and shows_somewhere(case, BLUE))
+    if case.screen.visible_windows("Search For..."):
+        raise TestFailure("F3 showed the search dialog although it had a phrase")
+    # The phrase only in markup: the page opens as the dialog's rules say, at its top.
+    press(case, "F3")
+    case.expect_page(RED, "the page holding the phrase in markup only")
+    if shows_somewhere(case, BLUE):
+        raise TestFailure("a page holding the phrase in markup only was scrolled")
+    press(case, "F3")
+    box = viewer.window("Information")
+    case.screen.xdotool("windowfocus", "--sync", box, check=False)
+    press(case, "Return")
+
+
 CASES = {f.__name__: f for f in (
     keys_reach_the_page,
     reader_keys,
+    find_shows_the_match,
 )}
 
 

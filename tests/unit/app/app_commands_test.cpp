@@ -211,6 +211,9 @@ TEST_F(CommandsTest, StopSoundSearchAboutAndExit) {
     Form().ExplorerButton5Click();
     Form().Search1Click();
     EXPECT_EQ(search.shown, 2);
+    Form().RepeatFind();
+    EXPECT_EQ(search.shown, 2);
+    EXPECT_EQ(search.repeated, 1);
 
     Form().About1Click();
     Form().About2Click();

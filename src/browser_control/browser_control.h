@@ -32,6 +32,9 @@ public:
     // Loads the shown page again, through the same navigation hooks as any other load.
     virtual void Reload() = 0;
 
+    // Shows pages at `percent` of their size, the page shown now and every page after it.
+    virtual void SetZoom(int percent) = 0;
+
     // Once the page navigated to last has loaded, it is scrolled to the first place its text
     // shows `phrase` (letter case aside) and every such place is highlighted. A phrase found only
     // in the page's markup shows nothing; a load that fails forgets the phrase.

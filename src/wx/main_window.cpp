@@ -65,7 +65,7 @@ struct MenuDesign {
     void (app::TForm1::*click)();
 };
 
-constexpr std::array<MenuDesign, 11> kMenu{{
+constexpr std::array<MenuDesign, 14> kMenu{{
     {ui::MenuItem::Back1, "Back", "Ctrl+B", 'B', false, &app::TForm1::Back1Click},
     {ui::MenuItem::Forward1, "Forward", "Ctrl+F", 'F', false, &app::TForm1::Forward1Click},
     {ui::MenuItem::Open1, "Open", "Ctrl+O", 'O', false, &app::TForm1::Open1Click},
@@ -76,6 +76,9 @@ constexpr std::array<MenuDesign, 11> kMenu{{
     {ui::MenuItem::CopytoClipboard1, "Copy to Clipboard", "Ctrl+C", 'C', true,
      &app::TForm1::CopytoClipboard1Click},
     {ui::MenuItem::StopSound1, "Stop Sound", "Ctrl+S", 'S', true, &app::TForm1::StopSound1Click},
+    {ui::MenuItem::ZoomIn1, "Zoom In", "Ctrl++", 0, false, &app::TForm1::ZoomIn1Click},
+    {ui::MenuItem::ZoomOut1, "Zoom Out", "Ctrl+-", 0, false, &app::TForm1::ZoomOut1Click},
+    {ui::MenuItem::ActualSize1, "Actual Size", "Ctrl+0", '0', true, &app::TForm1::ActualSize1Click},
     {ui::MenuItem::About1, "About", "", 0, false, &app::TForm1::About1Click},
     {ui::MenuItem::Exit1, "Exit", "", 0, false, &app::TForm1::Exit1Click},
 }};
@@ -102,11 +105,20 @@ struct KeyDesign {
     void (app::TForm1::*command)(); // nullptr: the item's own command
 };
 
-constexpr std::array<KeyDesign, 4> kMoreKeys{{
+constexpr std::array<KeyDesign, 12> kMoreKeys{{
     {wxACCEL_ALT, WXK_LEFT, ui::MenuItem::Back1, nullptr},
     {wxACCEL_ALT, WXK_RIGHT, ui::MenuItem::Forward1, nullptr},
     {wxACCEL_NORMAL, WXK_F5, std::nullopt, &app::TForm1::ReloadPage},
     {wxACCEL_NORMAL, WXK_F3, ui::MenuItem::Search1, &app::TForm1::RepeatFind},
+    // Plus is a shifted key on most keyboards, so with or without Shift, and the key beside it.
+    {wxACCEL_CTRL, '+', ui::MenuItem::ZoomIn1, nullptr},
+    {wxACCEL_CTRL | wxACCEL_SHIFT, '+', ui::MenuItem::ZoomIn1, nullptr},
+    {wxACCEL_CTRL, '=', ui::MenuItem::ZoomIn1, nullptr},
+    {wxACCEL_CTRL | wxACCEL_SHIFT, '=', ui::MenuItem::ZoomIn1, nullptr},
+    {wxACCEL_CTRL, WXK_NUMPAD_ADD, ui::MenuItem::ZoomIn1, nullptr},
+    {wxACCEL_CTRL, '-', ui::MenuItem::ZoomOut1, nullptr},
+    {wxACCEL_CTRL, WXK_NUMPAD_SUBTRACT, ui::MenuItem::ZoomOut1, nullptr},
+    {wxACCEL_CTRL, WXK_NUMPAD0, ui::MenuItem::ActualSize1, nullptr},
 }};
 
 // Window-manager hints for a window without sizeable border or border icons: a border and a
@@ -264,6 +276,12 @@ void MainWindow::Attach(app::TForm1& form) {
             break;
         case PageGesture::Forward:
             RunMenuCommand(ui::MenuItem::Forward1);
+            break;
+        case PageGesture::ZoomIn:
+            RunMenuCommand(ui::MenuItem::ZoomIn1);
+            break;
+        case PageGesture::ZoomOut:
+            RunMenuCommand(ui::MenuItem::ZoomOut1);
             break;
         }
     };

@@ -168,6 +168,36 @@ void WebViewBrowser::ListenToMouseGestures() {
                          return TRUE;
                      }),
                      this);
+    g_signal_connect(NativeView(), "scroll-event",
+                     G_CALLBACK(+[](GtkWidget*, GdkEventScroll* event, gpointer self) -> gboolean {
+                         if ((event->state & GDK_CONTROL_MASK) == 0) {
+                             return FALSE;
+                         }
+                         static_cast<WebViewBrowser*>(self)->OnZoomScroll(event);
+                         return TRUE;
+                     }),
+                     this);
+}
+
+void WebViewBrowser::OnZoomScroll(const GdkEventScroll* event) {
+    double delta = 0;
+    if (event->direction == GDK_SCROLL_UP) {
+        delta = -1;
+    } else if (event->direction == GDK_SCROLL_DOWN) {
+        delta = 1;
+    } else if (event->direction == GDK_SCROLL_SMOOTH) {
+        delta = event->delta_y;
+    }
+    zoomScroll_ += delta;
+    if (zoomScroll_ <= -1 || zoomScroll_ >= 1) {
+        // Away from the reader (up) makes the page larger.
+        ReportGesture(zoomScroll_ < 0 ? PageGesture::ZoomIn : PageGesture::ZoomOut);
+        zoomScroll_ = 0;
+    }
+}
+
+void WebViewBrowser::SetZoom(int percent) {
+    view_->SetZoomFactor(static_cast<float>(percent) / 100.0f);
 }
 
 void WebViewBrowser::TakeKeyboard() {

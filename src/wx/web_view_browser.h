@@ -13,13 +13,15 @@ class wxWebView;
 struct _WebKitWebView;
 using WebKitWebView = _WebKitWebView;
 class wxWebViewEvent;
+struct _GdkEventScroll;
+using GdkEventScroll = _GdkEventScroll;
 class wxWindow;
 
 namespace vellumark::wx {
 
-// What the reader asks of the page with the mouse alone (the side buttons); the main window
-// runs each as the menu command of the same name.
-enum class PageGesture { Back, Forward };
+// What the reader asks of the page with the mouse alone (the side buttons, Ctrl with the wheel);
+// the main window runs each as the menu command of the same name.
+enum class PageGesture { Back, Forward, ZoomIn, ZoomOut };
 
 // What the page view reports, with addresses already turned into local paths (file: URIs) or
 // passed as they came (other schemes).
@@ -47,6 +49,7 @@ public:
     void GoBack() override;
     void GoForward() override;
     void Reload() override;
+    void SetZoom(int percent) override;
     void ShowPhraseOnNextPage(const std::string& phrase) override;
     std::optional<std::string> Print(const std::string& outputFolder) override;
     void SelectAll() override;
@@ -68,6 +71,7 @@ private:
     void ListenToMouseGestures();
     void PutShortcutKeysFirst();
     void ReportGesture(PageGesture gesture);
+    void OnZoomScroll(const GdkEventScroll* event);
 
     wxWebView* view_;
     HandlerGuard& guard_;
@@ -78,6 +82,9 @@ private:
     // A reload asks for the address already shown, which would pass for a jump inside the shown
     // document; the page must go through the hooks again all the same.
     bool reloading_ = false;
+    // Wheel turns with Ctrl held, summed until they make one whole step (a touchpad sends many
+    // small ones).
+    double zoomScroll_ = 0;
     // The page navigated to last, and the phrase to show once that page has loaded (empty: none).
     // Another page's load finishing first (a slow page left for this one) leaves it waiting.
     std::string lastNavigated_;

@@ -183,10 +183,68 @@ def find_shows_the_match(case):
     press(case, "Return")
 
 
+def block_page(link, background):
+    """A 200 x 100 pixel green block (a link to `link`) at the top left of a page of one colour."""
+    return (f"<html><body style='margin:0;background:{hex_colour(background)}'>"
+            f"<a href='{link}' style='display:block;width:200px;height:100px;background:{hex_colour(GREEN)}'>"
+            f"</a></body></html>\n")
+
+
+def block_width(case):
+    """How many pixels wide the green block is, along a row 20 pixels below the top of the page."""
+    x, y, w, _ = case.main_window()
+    width, _, rgb = case.screen.screenshot()
+    row = y + 49 + 20
+    return sum(1 for px in range(x, x + w)
+               if close_to(tuple(rgb[(row * width + px) * 3:(row * width + px) * 3 + 3]), GREEN))
+
+
+def expect_width(case, expected, what):
+    seen = []
+    def probe():
+        seen.append(block_width(case))
+        return abs(seen[-1] - expected) <= 2
+    try:
+        wait_until(f"{what}: a block {expected} pixels wide", probe, timeout=10)
+    except TestFailure as failure:
+        raise TestFailure(f"{failure}; last seen {seen[-1] if seen else None} pixels") from None
+
+
+def zoom(case):
+    book = case.make_book({
+        "index.html": block_page("second.html", RED),
+        "second.html": block_page("index.html", BLUE),
+    })
+    viewer = case.start(book)
+    case.expect_page(RED, "the first page")
+    expect_width(case, 200, "at start")
+    focus_main_window(case)
+    steps = [("ctrl+plus", 220), ("ctrl+equal", 250), ("ctrl+minus", 220), ("ctrl+0", 200), ("ctrl+minus", 180),
+             ("ctrl+KP_Add", 200)]
+    for key, width in steps:
+        press(case, key)
+        expect_width(case, width, f"after {key}")
+    # Ctrl with the wheel turned away from the reader zooms in, towards the reader out.
+    x, y = case.page_point()
+    case.screen.xdotool("mousemove", str(x), str(y), "keydown", "ctrl", "click", "4", "keyup", "ctrl")
+    expect_width(case, 220, "after Ctrl and the wheel up")
+    # The zoom stays on the next page.
+    _, top, _, _ = case.main_window()
+    viewer.click(x - 300, top + 49 + 30)
+    case.expect_page(BLUE, "the second page")
+    expect_width(case, 220, "on the next page")
+    # Actual Size is the last of the page menu's zoom items (after Stop Sound, the ninth item).
+    case.screen.xdotool("mousemove", str(x), str(y), "click", "3")
+    time.sleep(0.5)
+    press(case, *["Down"] * 12, "Return")
+    expect_width(case, 200, "after Actual Size from the menu")
+
+
 CASES = {f.__name__: f for f in (
     keys_reach_the_page,
     reader_keys,
     find_shows_the_match,
+    zoom,
 )}
 
 

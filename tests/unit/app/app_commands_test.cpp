@@ -58,6 +58,17 @@ TEST_F(CommandsTest, ReloadLoadsTheShownPageAgain) {
     EXPECT_EQ(state.CurrentFile, pageB); // Home and the other commands are not affected
 }
 
+TEST_F(CommandsTest, ZoomStepsFromWhereTheLastStepLeftIt) {
+    Form().ZoomIn1Click();
+    Form().ZoomIn1Click();
+    Form().ShowDocument(pageB); // the zoom belongs to the session, not to a page
+    Form().ZoomOut1Click();
+    Form().ActualSize1Click();
+    Form().ZoomOut1Click();
+    EXPECT_EQ(browser.calls,
+              (Calls{"Zoom 110", "Zoom 125", "Navigate " + pageB, "Zoom 110", "Zoom 100", "Zoom 90"}));
+}
+
 TEST_F(CommandsTest, ABrowserFailureLeavesTheHandler) {
     browser.failNext = true;
     EXPECT_THROW(Form().ExplorerButton1Click(), std::runtime_error);

@@ -2,12 +2,15 @@
 
 #include "browser_control/file_uri.h"
 #include "browser_control/history_target.h"
+#include "browser_control/link_destination.h"
 #include "startup_timing.h"
 #include "text_convert.h"
 
 #include <webkit2/webkit2.h>
 #include <wx/accel.h>
 #include <wx/event.h>
+#include <wx/log.h>
+#include <wx/utils.h>
 #include <wx/webview.h>
 #include <wx/window.h>
 
@@ -224,6 +227,15 @@ std::string WebViewBrowser::AddressOf(const std::string& uri) {
 
 void WebViewBrowser::OnNavigating(wxWebViewEvent& event) {
     const std::string target = FromWx(event.GetURL());
+    if (browser_control::DestinationOf(target) == browser_control::LinkDestination::Desktop) {
+        // A mail address, a telephone number and the like: the view could only show an error
+        // page for it. The address goes to the desktop's program for its scheme as one argument
+        // (its scheme is checked, so it cannot pass for an option), and the page stays.
+        event.Veto();
+        wxLogNull quiet; // a desktop without such a program simply opens nothing
+        wxLaunchDefaultBrowser(event.GetURL());
+        return;
+    }
     const bool reload = std::exchange(reloading_, false);
     if (!reload && (browser_control::IsSameDocumentJump(FromWx(view_->GetCurrentURL()), target) ||
                     shown_.IsJumpWithinAShownDocument(target))) {

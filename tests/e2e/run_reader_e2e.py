@@ -6,8 +6,10 @@ the book. Run one case by name.
     run_reader_e2e.py CASE --viewer VIEWER --book-tool BOOK_TOOL [--window-manager openbox]
 """
 
+import http.server
 import os
 import sys
+import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -240,11 +242,97 @@ def zoom(case):
     expect_width(case, 200, "after Actual Size from the menu")
 
 
+class PageServer:
+    """A loopback web server holding one green page, for links to the web."""
+
+    def __init__(self):
+        page = colour_page(GREEN, marker="from the web").encode()
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                self.send_response(200)
+                self.send_header("Content-Type", "text/html")
+                self.send_header("Content-Length", str(len(page)))
+                self.end_headers()
+                self.wfile.write(page)
+
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.HTTPServer(("127.0.0.1", 0), Handler)
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+        self.address = f"http://127.0.0.1:{self.server.server_address[1]}/page.html"
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+def desktop_handler(workdir):
+    """Makes the desktop's handler for mailto: and tel: (through the desktop's settings and through
+    xdg-open alike) a script that records each address it is given; returns the record's path."""
+    record = os.path.join(workdir, "handed-to-desktop.txt")
+    bin_dir = os.path.join(workdir, "bin")
+    apps = os.path.join(workdir, "data", "applications")
+    settings = os.path.join(workdir, "xdg-config")
+    for folder in (bin_dir, apps, settings):
+        os.makedirs(folder, exist_ok=True)
+    recorder = os.path.join(bin_dir, "record-address")
+    with open(recorder, "w") as f:
+        f.write(f"#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '{record}'; done\n")
+    os.chmod(recorder, 0o755)
+    os.symlink(recorder, os.path.join(bin_dir, "xdg-open"))
+    with open(os.path.join(apps, "record-address.desktop"), "w") as f:
+        f.write("[Desktop Entry]\nType=Application\nName=Record\nExec=" + recorder + " %u\n"
+                "MimeType=x-scheme-handler/mailto;x-scheme-handler/tel;\nNoDisplay=true\n")
+    defaults = "[Default Applications]\nx-scheme-handler/mailto=record-address.desktop\n" \
+               "x-scheme-handler/tel=record-address.desktop\n"
+    for folder in (apps, settings):
+        with open(os.path.join(folder, "mimeapps.list"), "w") as f:
+            f.write(defaults)
+    os.environ.update({"PATH": bin_dir + os.pathsep + os.environ.get("PATH", ""),
+                       "XDG_DATA_HOME": os.path.join(workdir, "data"), "XDG_CONFIG_DIRS": settings})
+    return record
+
+
+def links_leave_the_book(case):
+    """mailto: and tel: links go to the desktop's handler and the page stays; a web link opens in
+    the viewer."""
+    record = desktop_handler(case.workdir)
+    server = PageServer()
+    try:
+        bands = [("mailto:reader@example.org?subject=Book", RED), ("tel:+441234567", YELLOW), (server.address, BLUE)]
+        links = "".join(f"<a href='{href}' style='display:block;height:100px;background:{hex_colour(colour)}'></a>"
+                        for href, colour in bands)
+        book = case.make_book({"index.html": f"<html><body style='margin:0'>{links}</body></html>\n"})
+        viewer = case.start(book)
+        x, top, _ = page_area(case)
+        viewer.wait_for_colour(x, top + 50, RED, "the page of links")
+        expected = []
+        for band, (href, colour) in enumerate(bands[:2]):
+            viewer.click(x, top + 100 * band + 50)
+            expected.append(href)
+            wait_until(f"{href} handed to the desktop",
+                       lambda: os.path.isfile(record) and open(record).read().split("\n")[:-1] == expected,
+                       timeout=10)
+            time.sleep(1)
+            if not close_to(case.screen.pixel(x, top + 100 * band + 50), colour):
+                raise TestFailure(f"the page did not stay after {href}")
+        viewer.click(x, top + 250)
+        case.expect_page(GREEN, "the web page in the viewer")
+        if open(record).read().split("\n")[:-1] != expected:
+            raise TestFailure(f"the web page went to the desktop as well: {open(record).read()!r}")
+    finally:
+        server.close()
+
+
 CASES = {f.__name__: f for f in (
     keys_reach_the_page,
     reader_keys,
     find_shows_the_match,
     zoom,
+    links_leave_the_book,
 )}
 
 

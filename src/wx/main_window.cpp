@@ -25,6 +25,11 @@ constexpr int kDesignedLeft = 188, kDesignedTop = 147, kDesignedWidth = 772, kDe
 constexpr int kToolbarHeight = 49;
 constexpr int kLogoWidth = 67, kLogoHeight = 47;
 constexpr int kButtonTop = 4, kButtonWidth = 50, kButtonHeight = 40;
+// Right of the last button: the logo never comes nearer.
+constexpr int kButtonsRight = 268 + kButtonWidth + 8;
+// The smallest window the reader can make: the buttons, the logo and a strip of page. A book
+// that asks for a smaller window gets it, but the reader cannot shrink it further.
+constexpr int kReaderMinimumWidth = kButtonsRight + kLogoWidth, kReaderMinimumHeight = kToolbarHeight + 150;
 
 struct ButtonDesign {
     ui::ToolbarButton button;
@@ -121,6 +126,11 @@ constexpr std::array<KeyDesign, 12> kMoreKeys{{
     {wxACCEL_CTRL, WXK_NUMPAD0, ui::MenuItem::ActualSize1, nullptr},
 }};
 
+// In a narrow window the logo is cut at the window's edge rather than laid over the buttons.
+int LogoLeft(int toolbarWidth) {
+    return std::max(kButtonsRight, toolbarWidth - kLogoWidth);
+}
+
 // Window-manager hints for a window without sizeable border or border icons: a border and a
 // title bar, and the window may only be moved (the toolkit's GDK decoration and function bits).
 constexpr int kDecorBorderAndTitle = (1 << 1) | (1 << 3);
@@ -175,8 +185,7 @@ void MainWindow::BuildToolbar() {
 
 void MainWindow::LayOutToolbar() {
     const wxSize size = toolbar_->GetClientSize();
-    logo_->SetSize(std::max(0, size.x - kLogoWidth), (kToolbarHeight - kLogoHeight) / 2, kLogoWidth,
-                   kLogoHeight);
+    logo_->SetSize(LogoLeft(size.x), (kToolbarHeight - kLogoHeight) / 2, kLogoWidth, kLogoHeight);
     toolbar_->Refresh();
 }
 
@@ -184,7 +193,7 @@ void MainWindow::PaintToolbarBevel() {
     // A lowered box over the part of the toolbar that the logo leaves free.
     wxPaintDC dc(toolbar_);
     const wxSize size = toolbar_->GetClientSize();
-    const int right = std::max(0, size.x - kLogoWidth) - 1;
+    const int right = LogoLeft(size.x) - 1;
     const int bottom = kToolbarHeight - 1;
     dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW)));
     dc.DrawLine(0, 0, right, 0);
@@ -313,6 +322,10 @@ void MainWindow::ShowAtStart() {
         frame_->m_gdkFunc = kFunctionMoveResizeMaximize;
     } else if (fixedSize_) {
         frame_->SetSizeHints(frame_->GetSize(), frame_->GetSize());
+    } else {
+        const wxSize size = frame_->GetSize();
+        frame_->SetMinSize(
+            wxSize(std::min(kReaderMinimumWidth, size.x), std::min(kReaderMinimumHeight, size.y)));
     }
     frame_->Show();
     if (maximizeWhenShown_) {

@@ -327,12 +327,26 @@ def links_leave_the_book(case):
         server.close()
 
 
+def window_minimum_size(case):
+    """The reader cannot make the window so small that the logo would cover the buttons."""
+    viewer = case.start(case.make_book({"index.html": colour_page(RED)}))
+    case.expect_page(RED, "the first page")
+    window = viewer.window(CAPTION)
+    case.screen.xdotool("windowsize", window, "150", "100")
+    time.sleep(1.5)
+    _, _, width, height = case.screen.outer_geometry(window)
+    # Six buttons to x 326 and the 67-pixel logo; the toolbar and a strip of page.
+    if width < 326 + 67 or height < 49 + 150:
+        raise TestFailure(f"the window shrank to {width} x {height}")
+
+
 CASES = {f.__name__: f for f in (
     keys_reach_the_page,
     reader_keys,
     find_shows_the_match,
     zoom,
     links_leave_the_book,
+    window_minimum_size,
 )}
 
 

@@ -10,6 +10,7 @@
 #include "app/password_gate.h"
 #include "app/path_checks.h"
 #include "app/window_layout.h"
+#include "app/zoom_ladder.h"
 #include "archive/extract.h"
 #include "protect/page_hooks.h"
 #include "protect/page_password.h"
@@ -69,6 +70,7 @@ struct TForm1::Impl {
     protect::PageNavigationHooks pageHooks;
     bool waitingForFirstPage = false;
     bool staleFoldersChecked = false;
+    ZoomLadder zoom;
     // Made once the book is extracted; absent in a second viewer.
     std::unique_ptr<references::ReferenceSettler> references;
 };
@@ -287,6 +289,24 @@ void TForm1::About2Click() {
 }
 void TForm1::Exit1Click() {
     SpeedButton3Click();
+}
+
+void TForm1::ReloadPage() {
+    impl_->services.browser.Reload();
+}
+
+void TForm1::RepeatFind() {
+    impl_->services.search.RepeatFind();
+}
+
+void TForm1::ZoomIn1Click() {
+    impl_->services.browser.SetZoom(impl_->zoom.ZoomIn());
+}
+void TForm1::ZoomOut1Click() {
+    impl_->services.browser.SetZoom(impl_->zoom.ZoomOut());
+}
+void TForm1::ActualSize1Click() {
+    impl_->services.browser.SetZoom(impl_->zoom.ActualSize());
 }
 
 void TForm1::SpeedButton1Click() {

@@ -73,6 +73,15 @@ public:
     void About1Click();
     void About2Click();
     void Exit1Click();
+    // The page's zoom, along a ladder of steps; it holds for the rest of the session.
+    void ZoomIn1Click();
+    void ZoomOut1Click();
+    void ActualSize1Click();
+
+    // Keys of their own: F5 loads the shown page again; F3 finds the next page holding the
+    // search dialog's phrase without showing the dialog (and shows it while it has no phrase).
+    void ReloadPage();
+    void RepeatFind();
 
     // The shared commands behind the buttons and menu items.
     void SpeedButton1Click(); // Back

@@ -29,6 +29,17 @@ public:
     virtual void GoBack() = 0;
     virtual void GoForward() = 0;
 
+    // Loads the shown page again, through the same navigation hooks as any other load.
+    virtual void Reload() = 0;
+
+    // Shows pages at `percent` of their size, the page shown now and every page after it.
+    virtual void SetZoom(int percent) = 0;
+
+    // Once the page navigated to last has loaded, it is scrolled to the first place its text
+    // shows `phrase` (letter case aside) and every such place is highlighted. A phrase found only
+    // in the page's markup shows nothing; a load that fails forgets the phrase.
+    virtual void ShowPhraseOnNextPage(const std::string& phrase) = 0;
+
     // Prints the shown page through the print dialog; what the reader answers is the dialog's
     // business. Printing to a file proposes a file in `outputFolder`. Returns the path of the
     // file the page went to when the reader printed to a file, nothing otherwise.

@@ -14,6 +14,14 @@ void TForm2::ShowSearchDialog() {
     view_.ShowModal();
 }
 
+void TForm2::RepeatFind() {
+    if (view_.PhraseText().empty()) {
+        ShowSearchDialog();
+        return;
+    }
+    Button1Click();
+}
+
 void TForm2::FormShow() {
     view_.MoveTo(view_.ScreenWidth() / 2 - view_.DialogWidth() / 2, kDialogTop);
     view_.SetFindButtonCaption(kFindCaption);
@@ -44,6 +52,7 @@ void TForm2::Button1Click() {
         if (archive::FindPatternInFile(path, phrase, 1) != -1) {
             // Navigate first: when the browser refuses, the caption and position stay as they were.
             browser_.Navigate(path);
+            browser_.ShowPhraseOnNextPage(phrase);
             view_.SetFindButtonCaption(kFindNextCaption);
             SearchIndex = static_cast<std::int32_t>(i + 1);
             return;

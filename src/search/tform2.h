@@ -28,13 +28,15 @@ inline constexpr int kDialogTop = 150;
 // the phrase starts again at the first file.
 //
 // It is also the search service of the main window: the toolbar's Search button and the menu's
-// Search item both call ShowSearchDialog() and so meet the same dialog in the same state.
+// Search item both call ShowSearchDialog() and so meet the same dialog in the same state, and a
+// repeated find from the main window goes on from the same position with the same phrase.
 class TForm2 : public ui::SearchDialogService {
 public:
     TForm2(ui::SearchDialogView& view, ui::MessageBoxService& boxes, browser_control::BrowserControl& browser,
            const std::vector<std::string>& extractedFileList);
 
     void ShowSearchDialog() override;
+    void RepeatFind() override;
 
     void FormShow();
     void Button1Click();

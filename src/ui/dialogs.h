@@ -32,6 +32,9 @@ public:
 
     // Shows the dialog modally; returns when it closes.
     virtual void ShowSearchDialog() = 0;
+    // Does what the dialog's find button does, without showing the dialog; with no phrase yet,
+    // shows the dialog instead.
+    virtual void RepeatFind() = 0;
 };
 
 } // namespace vellumark::ui

@@ -21,6 +21,11 @@ enum class MenuItem {
     StopSound1,       // Ctrl+S
     About1,
     Exit1,
+    // Beyond the book's configuration, which names the items above; in the menu they stand
+    // after Stop Sound.
+    ZoomIn1,     // Ctrl+plus (and Ctrl+equal)
+    ZoomOut1,    // Ctrl+minus
+    ActualSize1, // Ctrl+0
 };
 
 // A rectangle of the screen in pixels: the part of the screen that windows may cover, without

@@ -14,6 +14,7 @@
 #include <wx/webview.h>
 
 #include <array>
+#include <optional>
 #include <chrono>
 
 namespace vellumark::wx {
@@ -24,22 +25,41 @@ constexpr int kDesignedLeft = 188, kDesignedTop = 147, kDesignedWidth = 772, kDe
 constexpr int kToolbarHeight = 49;
 constexpr int kLogoWidth = 67, kLogoHeight = 47;
 constexpr int kButtonTop = 4, kButtonWidth = 50, kButtonHeight = 40;
+// Right of the last button: the logo never comes nearer.
+constexpr int kButtonsRight = 268 + kButtonWidth + 8;
+// The smallest window the reader can make: the buttons, the logo and a strip of page. A book
+// that asks for a smaller window gets it, but the reader cannot shrink it further.
+constexpr int kReaderMinimumWidth = kButtonsRight + kLogoWidth, kReaderMinimumHeight = kToolbarHeight + 150;
 
 struct ButtonDesign {
     ui::ToolbarButton button;
     int left;
     const char* caption;
+    const char* keys; // shown in the tooltip beside the caption; empty: none
     void (app::TForm1::*click)();
 };
 
 constexpr std::array<ButtonDesign, 6> kButtons{{
-    {ui::ToolbarButton::Back, 8, "Back", &app::TForm1::ExplorerButton1Click},
-    {ui::ToolbarButton::Forward, 60, "Forward", &app::TForm1::ExplorerButton2Click},
-    {ui::ToolbarButton::Open, 112, "Open", &app::TForm1::ExplorerButton3Click},
-    {ui::ToolbarButton::Home, 164, "Home", &app::TForm1::ExplorerButton4Click},
-    {ui::ToolbarButton::Search, 216, "Search", &app::TForm1::ExplorerButton5Click},
-    {ui::ToolbarButton::Exit, 268, "Exit", &app::TForm1::ExplorerButton7Click},
+    {ui::ToolbarButton::Back, 8, "Back", "Alt+Left, Ctrl+B", &app::TForm1::ExplorerButton1Click},
+    {ui::ToolbarButton::Forward, 60, "Forward", "Alt+Right, Ctrl+F", &app::TForm1::ExplorerButton2Click},
+    {ui::ToolbarButton::Open, 112, "Open", "Ctrl+O", &app::TForm1::ExplorerButton3Click},
+    {ui::ToolbarButton::Home, 164, "Home", "Ctrl+H", &app::TForm1::ExplorerButton4Click},
+    {ui::ToolbarButton::Search, 216, "Search", "", &app::TForm1::ExplorerButton5Click},
+    {ui::ToolbarButton::Exit, 268, "Exit", "", &app::TForm1::ExplorerButton7Click},
 }};
+
+const ButtonDesign& DesignOf(ui::ToolbarButton button) {
+    for (const auto& design : kButtons) {
+        if (design.button == button) {
+            return design;
+        }
+    }
+    return kButtons[0];
+}
+
+wxString ButtonTip(const ButtonDesign& design, const wxString& caption) {
+    return *design.keys ? caption + " (" + design.keys + ")" : caption;
+}
 
 struct MenuDesign {
     ui::MenuItem item;
@@ -50,17 +70,20 @@ struct MenuDesign {
     void (app::TForm1::*click)();
 };
 
-constexpr std::array<MenuDesign, 11> kMenu{{
+constexpr std::array<MenuDesign, 14> kMenu{{
     {ui::MenuItem::Back1, "Back", "Ctrl+B", 'B', false, &app::TForm1::Back1Click},
     {ui::MenuItem::Forward1, "Forward", "Ctrl+F", 'F', false, &app::TForm1::Forward1Click},
     {ui::MenuItem::Open1, "Open", "Ctrl+O", 'O', false, &app::TForm1::Open1Click},
     {ui::MenuItem::Home1, "Home", "Ctrl+H", 'H', false, &app::TForm1::Home1Click},
     {ui::MenuItem::Search1, "Search", "", 0, false, &app::TForm1::Search1Click},
-    {ui::MenuItem::Print1, "Print", "", 0, true, &app::TForm1::Print1Click},
+    {ui::MenuItem::Print1, "Print", "Ctrl+P", 'P', true, &app::TForm1::Print1Click},
     {ui::MenuItem::SelectAll1, "Select All", "Ctrl+A", 'A', false, &app::TForm1::SelectAll1Click},
     {ui::MenuItem::CopytoClipboard1, "Copy to Clipboard", "Ctrl+C", 'C', true,
      &app::TForm1::CopytoClipboard1Click},
     {ui::MenuItem::StopSound1, "Stop Sound", "Ctrl+S", 'S', true, &app::TForm1::StopSound1Click},
+    {ui::MenuItem::ZoomIn1, "Zoom In", "Ctrl++", 0, false, &app::TForm1::ZoomIn1Click},
+    {ui::MenuItem::ZoomOut1, "Zoom Out", "Ctrl+-", 0, false, &app::TForm1::ZoomOut1Click},
+    {ui::MenuItem::ActualSize1, "Actual Size", "Ctrl+0", '0', true, &app::TForm1::ActualSize1Click},
     {ui::MenuItem::About1, "About", "", 0, false, &app::TForm1::About1Click},
     {ui::MenuItem::Exit1, "Exit", "", 0, false, &app::TForm1::Exit1Click},
 }};
@@ -76,6 +99,36 @@ const MenuDesign& DesignOf(ui::MenuItem item) {
 
 wxString MenuLabel(const MenuDesign& design, const wxString& caption) {
     return *design.shortcut ? caption + "\t" + design.shortcut : caption;
+}
+
+// Keys the desktop's other programs have taught readers, beside the menu's own. A key that
+// stands for a menu item does what the item does, and nothing while the item is disabled.
+struct KeyDesign {
+    int modifiers;
+    int key;
+    std::optional<ui::MenuItem> item;
+    void (app::TForm1::*command)(); // nullptr: the item's own command
+};
+
+constexpr std::array<KeyDesign, 12> kMoreKeys{{
+    {wxACCEL_ALT, WXK_LEFT, ui::MenuItem::Back1, nullptr},
+    {wxACCEL_ALT, WXK_RIGHT, ui::MenuItem::Forward1, nullptr},
+    {wxACCEL_NORMAL, WXK_F5, std::nullopt, &app::TForm1::ReloadPage},
+    {wxACCEL_NORMAL, WXK_F3, ui::MenuItem::Search1, &app::TForm1::RepeatFind},
+    // Plus is a shifted key on most keyboards, so with or without Shift, and the key beside it.
+    {wxACCEL_CTRL, '+', ui::MenuItem::ZoomIn1, nullptr},
+    {wxACCEL_CTRL | wxACCEL_SHIFT, '+', ui::MenuItem::ZoomIn1, nullptr},
+    {wxACCEL_CTRL, '=', ui::MenuItem::ZoomIn1, nullptr},
+    {wxACCEL_CTRL | wxACCEL_SHIFT, '=', ui::MenuItem::ZoomIn1, nullptr},
+    {wxACCEL_CTRL, WXK_NUMPAD_ADD, ui::MenuItem::ZoomIn1, nullptr},
+    {wxACCEL_CTRL, '-', ui::MenuItem::ZoomOut1, nullptr},
+    {wxACCEL_CTRL, WXK_NUMPAD_SUBTRACT, ui::MenuItem::ZoomOut1, nullptr},
+    {wxACCEL_CTRL, WXK_NUMPAD0, ui::MenuItem::ActualSize1, nullptr},
+}};
+
+// In a narrow window the logo is cut at the window's edge rather than laid over the buttons.
+int LogoLeft(int toolbarWidth) {
+    return std::max(kButtonsRight, toolbarWidth - kLogoWidth);
 }
 
 // Window-manager hints for a window without sizeable border or border icons: a border and a
@@ -115,9 +168,10 @@ void MainWindow::BuildToolbar() {
             ButtonPictureFromBytes(app::BuiltinButtonPicture(design.button, ui::ButtonLook::Focused)));
         button->Bind(wxEVT_BUTTON, [this, click = design.click](wxCommandEvent&) {
             if (form_ != nullptr) {
-                guard_.Run([&] { (form_->*click)(); });
+                RunCommand([&] { (form_->*click)(); });
             }
         });
+        button->SetToolTip(ButtonTip(design, design.caption));
         buttons_[design.button] = button;
     }
     logo_ = new LogoView(toolbar_, wxSize(kLogoWidth, kLogoHeight));
@@ -131,8 +185,7 @@ void MainWindow::BuildToolbar() {
 
 void MainWindow::LayOutToolbar() {
     const wxSize size = toolbar_->GetClientSize();
-    logo_->SetSize(std::max(0, size.x - kLogoWidth), (kToolbarHeight - kLogoHeight) / 2, kLogoWidth,
-                   kLogoHeight);
+    logo_->SetSize(LogoLeft(size.x), (kToolbarHeight - kLogoHeight) / 2, kLogoWidth, kLogoHeight);
     toolbar_->Refresh();
 }
 
@@ -140,7 +193,7 @@ void MainWindow::PaintToolbarBevel() {
     // A lowered box over the part of the toolbar that the logo leaves free.
     wxPaintDC dc(toolbar_);
     const wxSize size = toolbar_->GetClientSize();
-    const int right = std::max(0, size.x - kLogoWidth) - 1;
+    const int right = LogoLeft(size.x) - 1;
     const int bottom = kToolbarHeight - 1;
     dc.SetPen(wxPen(wxSystemSettings::GetColour(wxSYS_COLOUR_BTNSHADOW)));
     dc.DrawLine(0, 0, right, 0);
@@ -166,6 +219,20 @@ void MainWindow::BuildMenu() {
         frame_->Bind(
             wxEVT_MENU, [this, item = design.item](wxCommandEvent&) { RunMenuCommand(item); }, id);
     }
+    for (const auto& key : kMoreKeys) {
+        const int id = wxWindow::NewControlId();
+        shortcuts.emplace_back(key.modifiers, key.key, id);
+        frame_->Bind(
+            wxEVT_MENU,
+            [this, &key](wxCommandEvent&) {
+                if (form_ == nullptr || (key.item && !menu_->IsEnabled(menuIds_.at(*key.item)))) {
+                    return;
+                }
+                const auto command = key.command != nullptr ? key.command : DesignOf(*key.item).click;
+                RunCommand([&] { (form_->*command)(); });
+            },
+            id);
+    }
     // The shortcut keys work wherever the menu is attached: the page area and the rest of the
     // main window.
     frame_->SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(shortcuts.size()), shortcuts.data()));
@@ -176,7 +243,31 @@ void MainWindow::RunMenuCommand(ui::MenuItem item) {
     if (form_ == nullptr || !menu_->IsEnabled(menuIds_.at(item))) {
         return;
     }
-    guard_.Run([&] { (form_->*DesignOf(item).click)(); });
+    RunCommand([&] { (form_->*DesignOf(item).click)(); });
+}
+
+void MainWindow::RunCommand(const std::function<void()>& command) {
+    guard_.Run(command);
+    GiveThePageTheKeyboard();
+}
+
+void MainWindow::GiveThePageTheKeyboard() {
+    // Once the toolkit is done with the click (a clicked button takes the focus after its
+    // handler) and any dialog the command opened has gone, Page Down and the arrows scroll the
+    // page again without a click into it.
+    frame_->CallAfter([this] {
+        if (!ending_ && frame_->IsShown()) {
+            browser_->TakeKeyboard();
+        }
+    });
+}
+
+void MainWindow::BringForward() {
+    if (ending_ || !frame_->IsShown()) {
+        return;
+    }
+    frame_->Raise();
+    GiveThePageTheKeyboard();
 }
 
 void MainWindow::Attach(app::TForm1& form) {
@@ -187,6 +278,22 @@ void MainWindow::Attach(app::TForm1& form) {
     events.navigateComplete = [this](const std::string& url) { form_->WebBrowser_V11NavigateComplete(url); };
     events.navigateError = [this](const std::string& url) { form_->WebBrowser_V11NavigateError(url); };
     events.contextMenu = [this] { frame_->PopupMenu(menu_.get()); };
+    events.gesture = [this](PageGesture gesture) {
+        switch (gesture) {
+        case PageGesture::Back:
+            RunMenuCommand(ui::MenuItem::Back1);
+            break;
+        case PageGesture::Forward:
+            RunMenuCommand(ui::MenuItem::Forward1);
+            break;
+        case PageGesture::ZoomIn:
+            RunMenuCommand(ui::MenuItem::ZoomIn1);
+            break;
+        case PageGesture::ZoomOut:
+            RunMenuCommand(ui::MenuItem::ZoomOut1);
+            break;
+        }
+    };
     browser_->SetEvents(std::move(events));
 }
 
@@ -215,12 +322,16 @@ void MainWindow::ShowAtStart() {
         frame_->m_gdkFunc = kFunctionMoveResizeMaximize;
     } else if (fixedSize_) {
         frame_->SetSizeHints(frame_->GetSize(), frame_->GetSize());
+    } else {
+        const wxSize size = frame_->GetSize();
+        frame_->SetMinSize(
+            wxSize(std::min(kReaderMinimumWidth, size.x), std::min(kReaderMinimumHeight, size.y)));
     }
     frame_->Show();
     if (maximizeWhenShown_) {
         frame_->Maximize(true);
     }
-    browser_->View()->SetFocus();
+    GiveThePageTheKeyboard();
 }
 
 void MainWindow::SetToolbarVisible(bool visible) {
@@ -234,6 +345,7 @@ void MainWindow::SetButtonVisible(ui::ToolbarButton button, bool visible) {
 
 void MainWindow::SetButtonCaption(ui::ToolbarButton button, const std::string& caption) {
     buttons_.at(button)->SetLabel(ToWx(caption));
+    buttons_.at(button)->SetToolTip(ButtonTip(DesignOf(button), ToWx(caption)));
     buttons_.at(button)->SetSize(kButtonWidth, kButtonHeight);
 }
 

@@ -47,6 +47,9 @@ public:
     void TakeTerminationRequest();
     // Destroys the window (after the logic's shutdown has run).
     void Destroy();
+    // Brings the window forward with the keyboard in the page (a file handed over from another
+    // start is shown to a reader who is looking at that start, not at this window).
+    void BringForward();
 
     void SetToolbarVisible(bool visible) override;
     void SetButtonVisible(ui::ToolbarButton button, bool visible) override;
@@ -73,6 +76,9 @@ private:
     void LayOutToolbar();
     void PaintToolbarBevel();
     void RunMenuCommand(ui::MenuItem item);
+    // Runs a command of the reader's and hands the keyboard back to the page afterwards.
+    void RunCommand(const std::function<void()>& command);
+    void GiveThePageTheKeyboard();
     void OnClose(wxCloseEvent& event);
 
     HandlerGuard& guard_;

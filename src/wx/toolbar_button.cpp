@@ -1,20 +1,70 @@
 #include "toolbar_button.h"
 
+#include "app/picture_contrast.h"
 #include "text_convert.h"
 
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
+#include <wx/settings.h>
 
 #include <stdexcept>
 
 namespace vellumark::wx {
 namespace {
 
+// The height every picture is given, centred in it: the toolkit centres picture and caption
+// together, so pictures of different heights would put the captions on different lines.
+constexpr int kPictureHeight = 20;
+
 wxBitmap WithSeeThroughCorner(wxImage image) {
     if (image.GetWidth() > 0 && image.GetHeight() > 0 && !image.HasAlpha()) {
         const int bottom = image.GetHeight() - 1;
         image.SetMaskColour(image.GetRed(0, bottom), image.GetGreen(0, bottom), image.GetBlue(0, bottom));
+    }
+    if (image.GetWidth() > 0 && image.GetHeight() < kPictureHeight) {
+        // The added rows are see-through (the mask colour, or no alpha).
+        image.Resize(wxSize(image.GetWidth(), kPictureHeight), wxPoint(0, (kPictureHeight - image.GetHeight()) / 2));
+    }
+    return wxBitmap(image);
+}
+
+// The picture as it stands out on the desktop theme's buttons: dark glyphs are turned light on a
+// dark theme.
+wxBitmap Legible(const wxBitmap& picture) {
+    if (!picture.IsOk()) {
+        return picture;
+    }
+    wxImage image = picture.ConvertToImage();
+    const wxColour face = wxSystemSettings::GetColour(wxSYS_COLOUR_BTNFACE);
+    const app::Rgb background{face.Red(), face.Green(), face.Blue()};
+    const bool masked = image.HasMask();
+    const app::Rgb mask{image.GetMaskRed(), image.GetMaskGreen(), image.GetMaskBlue()};
+    const auto visible = [&](int x, int y) {
+        const app::Rgb colour{image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)};
+        return !(masked && colour == mask) && !(image.HasAlpha() && image.GetAlpha(x, y) == 0);
+    };
+    double sum = 0;
+    int count = 0;
+    for (int y = 0; y < image.GetHeight(); ++y) {
+        for (int x = 0; x < image.GetWidth(); ++x) {
+            if (visible(x, y)) {
+                sum += app::Luminance({image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)});
+                ++count;
+            }
+        }
+    }
+    if (count == 0 || !app::NeedsLighterPicture(background, sum / count)) {
+        return picture;
+    }
+    for (int y = 0; y < image.GetHeight(); ++y) {
+        for (int x = 0; x < image.GetWidth(); ++x) {
+            if (visible(x, y)) {
+                const app::Rgb lighter =
+                    app::LightenedForDarkBackground({image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)});
+                image.SetRGB(x, y, lighter.r, lighter.g, lighter.b);
+            }
+        }
     }
     return wxBitmap(image);
 }
@@ -31,14 +81,15 @@ ToolbarButton::ToolbarButton(wxWindow* parent, const wxPoint& position, const wx
 }
 
 void ToolbarButton::SetFocusedPicture(const wxBitmap& picture) {
-    SetBitmapFocus(picture);
-    SetBitmapCurrent(picture);
+    const wxBitmap shown = Legible(picture);
+    SetBitmapFocus(shown);
+    SetBitmapCurrent(shown);
     SetBitmapPosition(wxTOP);
     SetSize(GetMinSize());
 }
 
 void ToolbarButton::SetNormalPicture(const wxBitmap& picture) {
-    SetBitmap(picture, wxTOP);
+    SetBitmap(Legible(picture), wxTOP);
     SetSize(GetMinSize());
 }
 

@@ -110,7 +110,10 @@ bool ViewerApp::OnInit() {
     form_ = std::make_unique<app::TForm1>(state_, services);
     window_->Attach(*form_);
     handOverWatch_ = std::make_unique<HandOverWatch>(
-        *instance_, guard_, [this](const std::string& name) { form_->OpenHandedOverFile(name); });
+        *instance_, guard_, [this](const std::string& name) {
+            form_->OpenHandedOverFile(name);
+            window_->BringForward();
+        });
     dropRouting_ = std::make_unique<DropRouting>(
         window_->Frame(), window_->DropAreas(), guard_,
         [this](const std::vector<std::string>& files) { form_->mdDropFiles1FilesDroped(files); });

@@ -2,14 +2,21 @@
 
 #include "browser_control/file_uri.h"
 #include "browser_control/history_target.h"
+#include "browser_control/link_destination.h"
 #include "startup_timing.h"
 #include "text_convert.h"
 
 #include <webkit2/webkit2.h>
+#include <wx/accel.h>
+#include <wx/event.h>
+#include <wx/log.h>
+#include <wx/utils.h>
 #include <wx/webview.h>
+#include <wx/window.h>
 
 #include <filesystem>
 #include <stdexcept>
+#include <utility>
 
 namespace vellumark::wx {
 namespace {
@@ -53,6 +60,10 @@ constexpr const char* kStopSoundScript = R"JS(
 })();
 )JS";
 
+// The mouse's side buttons, as X numbers them (after the wheel's four).
+constexpr guint kBackButton = 8;
+constexpr guint kForwardButton = 9;
+
 std::string AbsolutePath(const std::string& path) {
     if (!path.empty() && path.front() == '/') {
         return path;
@@ -86,6 +97,123 @@ WebViewBrowser::WebViewBrowser(wxWindow* parent, HandlerGuard& guard) : guard_(g
     reports_ = std::make_unique<PageReportChannel>(
         view_, [this](PageReport report, const std::string& uri) { OnPageReport(report, uri); });
     ApplyUserScripts();
+    ListenToMouseGestures();
+    PutShortcutKeysFirst();
+}
+
+namespace {
+
+// The toolkit's code for a key the window's shortcuts may use; 0 for others.
+int ShortcutKeyCode(guint keyval) {
+    switch (keyval) {
+    case GDK_KEY_Left:
+        return WXK_LEFT;
+    case GDK_KEY_Right:
+        return WXK_RIGHT;
+    case GDK_KEY_F3:
+        return WXK_F3;
+    case GDK_KEY_F5:
+        return WXK_F5;
+    case GDK_KEY_KP_Add:
+        return WXK_NUMPAD_ADD;
+    case GDK_KEY_KP_Subtract:
+        return WXK_NUMPAD_SUBTRACT;
+    case GDK_KEY_KP_0:
+    case GDK_KEY_KP_Insert:
+        return WXK_NUMPAD0;
+    default:
+        break;
+    }
+    const guint upper = gdk_keyval_to_upper(keyval);
+    return upper > 0x20 && upper < 0x7f ? static_cast<int>(upper) : 0;
+}
+
+} // namespace
+
+void WebViewBrowser::PutShortcutKeysFirst() {
+    // The engine hands a key to the window only when the page has not used it, and a page uses
+    // some of the window's shortcuts (Alt with an arrow, F5) for itself or not at all depending
+    // on where its caret is. The window's shortcut keys go to the window first, always.
+    g_signal_connect(
+        NativeView(), "key-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventKey* key, gpointer self) -> gboolean {
+            auto* view = static_cast<WebViewBrowser*>(self)->view_;
+            wxWindow* window = wxGetTopLevelParent(view);
+            const int code = ShortcutKeyCode(key->keyval);
+            if (window == nullptr || window->GetAcceleratorTable() == nullptr || code == 0) {
+                return FALSE;
+            }
+            wxKeyEvent event(wxEVT_KEY_DOWN);
+            event.m_keyCode = code;
+            event.SetControlDown((key->state & GDK_CONTROL_MASK) != 0);
+            event.SetShiftDown((key->state & GDK_SHIFT_MASK) != 0);
+            event.SetAltDown((key->state & GDK_MOD1_MASK) != 0);
+            const int command = window->GetAcceleratorTable()->GetCommand(event);
+            if (command == -1) {
+                return FALSE;
+            }
+            window->GetEventHandler()->QueueEvent(new wxCommandEvent(wxEVT_MENU, command));
+            return TRUE;
+        }),
+        this);
+}
+
+void WebViewBrowser::ListenToMouseGestures() {
+    // The engine would take these itself (or ignore them) before the toolkit saw them; handlers
+    // connected here run ahead of the engine's own.
+    g_signal_connect(NativeView(), "button-press-event",
+                     G_CALLBACK(+[](GtkWidget*, GdkEventButton* event, gpointer self) -> gboolean {
+                         if (event->type != GDK_BUTTON_PRESS ||
+                             (event->button != kBackButton && event->button != kForwardButton)) {
+                             return FALSE;
+                         }
+                         static_cast<WebViewBrowser*>(self)->ReportGesture(
+                             event->button == kBackButton ? PageGesture::Back : PageGesture::Forward);
+                         return TRUE;
+                     }),
+                     this);
+    g_signal_connect(NativeView(), "scroll-event",
+                     G_CALLBACK(+[](GtkWidget*, GdkEventScroll* event, gpointer self) -> gboolean {
+                         if ((event->state & GDK_CONTROL_MASK) == 0) {
+                             return FALSE;
+                         }
+                         static_cast<WebViewBrowser*>(self)->OnZoomScroll(event);
+                         return TRUE;
+                     }),
+                     this);
+}
+
+void WebViewBrowser::OnZoomScroll(const GdkEventScroll* event) {
+    double delta = 0;
+    if (event->direction == GDK_SCROLL_UP) {
+        delta = -1;
+    } else if (event->direction == GDK_SCROLL_DOWN) {
+        delta = 1;
+    } else if (event->direction == GDK_SCROLL_SMOOTH) {
+        delta = event->delta_y;
+    }
+    zoomScroll_ += delta;
+    if (zoomScroll_ <= -1 || zoomScroll_ >= 1) {
+        // Away from the reader (up) makes the page larger.
+        ReportGesture(zoomScroll_ < 0 ? PageGesture::ZoomIn : PageGesture::ZoomOut);
+        zoomScroll_ = 0;
+    }
+}
+
+void WebViewBrowser::SetZoom(int percent) {
+    view_->SetZoomFactor(static_cast<float>(percent) / 100.0f);
+}
+
+void WebViewBrowser::TakeKeyboard() {
+    gtk_widget_grab_focus(GTK_WIDGET(NativeView()));
+}
+
+void WebViewBrowser::ReportGesture(PageGesture gesture) {
+    // Run from the toolkit's own loop, not from inside the engine's event handling.
+    view_->CallAfter([this, gesture] {
+        if (events_.gesture) {
+            events_.gesture(gesture);
+        }
+    });
 }
 
 std::string WebViewBrowser::AddressOf(const wxWebViewEvent& event) {
@@ -99,8 +227,18 @@ std::string WebViewBrowser::AddressOf(const std::string& uri) {
 
 void WebViewBrowser::OnNavigating(wxWebViewEvent& event) {
     const std::string target = FromWx(event.GetURL());
-    if (browser_control::IsSameDocumentJump(FromWx(view_->GetCurrentURL()), target) ||
-        shown_.IsJumpWithinAShownDocument(target)) {
+    if (browser_control::DestinationOf(target) == browser_control::LinkDestination::Desktop) {
+        // A mail address, a telephone number and the like: the view could only show an error
+        // page for it. The address goes to the desktop's program for its scheme as one argument
+        // (its scheme is checked, so it cannot pass for an option), and the page stays.
+        event.Veto();
+        wxLogNull quiet; // a desktop without such a program simply opens nothing
+        wxLaunchDefaultBrowser(event.GetURL());
+        return;
+    }
+    const bool reload = std::exchange(reloading_, false);
+    if (!reload && (browser_control::IsSameDocumentJump(FromWx(view_->GetCurrentURL()), target) ||
+                    shown_.IsJumpWithinAShownDocument(target))) {
         return;
     }
     const std::string address = AddressOf(event);
@@ -133,6 +271,15 @@ void WebViewBrowser::OnPageReport(PageReport report, const std::string& uri) {
 }
 
 void WebViewBrowser::OnLoaded(wxWebViewEvent& event) {
+    reloading_ = false;
+    if (!phraseToShow_.empty() && AddressOf(event) == phrasePage_) {
+        // The engine's own find scrolls to the first match and marks every one. It answers on
+        // its own time; nothing waits for it (the toolkit's find would spin a nested loop).
+        WebKitFindController* find = webkit_web_view_get_find_controller(NativeView());
+        webkit_find_controller_search(find, std::exchange(phraseToShow_, {}).c_str(),
+                                      WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND,
+                                      G_MAXUINT);
+    }
     const std::string address = AddressOf(event);
     if (browser_control::PathFromFileUri(FromWx(event.GetURL()))) {
         // The view's own blank start page does not count as the book's first page.
@@ -146,6 +293,8 @@ void WebViewBrowser::OnLoaded(wxWebViewEvent& event) {
 }
 
 void WebViewBrowser::OnError(wxWebViewEvent& event) {
+    reloading_ = false;
+    phraseToShow_.clear();
     const std::string address = AddressOf(event);
     guard_.Run([&] {
         if (events_.navigateError) {
@@ -161,7 +310,9 @@ void WebViewBrowser::OnNewWindow(wxWebViewEvent& event) {
 }
 
 void WebViewBrowser::Navigate(const std::string& path) {
-    view_->LoadURL(ToWx(browser_control::FileUriFromPath(AbsolutePath(path))));
+    lastNavigated_ = AbsolutePath(path);
+    phraseToShow_.clear();
+    view_->LoadURL(ToWx(browser_control::FileUriFromPath(lastNavigated_)));
 }
 
 WebKitWebView* WebViewBrowser::NativeView() const {
@@ -182,6 +333,19 @@ void WebViewBrowser::GoForward() {
     if (target != nullptr && browser_control::IsHistoryPage(webkit_back_forward_list_item_get_uri(target))) {
         view_->GoForward();
     }
+}
+
+void WebViewBrowser::Reload() {
+    if (view_->GetCurrentURL().empty()) {
+        return;
+    }
+    reloading_ = true;
+    view_->Reload();
+}
+
+void WebViewBrowser::ShowPhraseOnNextPage(const std::string& phrase) {
+    phrasePage_ = lastNavigated_;
+    phraseToShow_ = phrase;
 }
 
 std::optional<std::string> WebViewBrowser::Print(const std::string& outputFolder) {

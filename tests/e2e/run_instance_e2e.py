@@ -198,6 +198,21 @@ def hand_over(case):
     case.expect_page(GREEN, "Home going back to the handed-over file")
 
 
+def keys_after_hand_over(case):
+    """The handed-over page has the keyboard: End scrolls it without a click."""
+    bands = "".join(f"<div style='height:100vh;background:#%02x%02x%02x'></div>" % c for c in (RED, GREEN, BLUE))
+    long_page = os.path.join(case.outside, "long.html")
+    with open(long_page, "w") as f:
+        f.write(f"<html><body style='margin:0'>{bands}</body></html>\n")
+    case.start(os.path.join(case.outside, "yellow.html"))
+    case.expect_page(YELLOW, "the first viewer's page")
+    second = case.start(long_page)
+    expect_second_start_ends_quietly(case, second)
+    case.expect_page(RED, "the top of the handed-over page")
+    case.press(case.windows()[0], "End")
+    case.expect_page(BLUE, "the end of the handed-over page after End")
+
+
 def bad_messages(case):
     case.start()
     case.expect_page(RED, "the book's first page")
@@ -484,8 +499,8 @@ def signals_close_dialogs(case):
                    not case.screen.visible_windows(OPEN_DIALOG_TITLE), timeout=5)
 
 
-CASES = {f.__name__: f for f in (hand_over, bad_messages, stale_socket, drop_on_page, drop_on_toolbar,
-                                 lock_held_without_listener, full_queue_without_taker, crowded_queue,
+CASES = {f.__name__: f for f in (hand_over, keys_after_hand_over, bad_messages, stale_socket, drop_on_page,
+                                 drop_on_toolbar, lock_held_without_listener, full_queue_without_taker, crowded_queue,
                                  hand_over_waits_for_dialog, signal_during_startup_box, signal_during_password_prompt,
                                  signal_during_page_password, signals_close_dialogs)}
 

@@ -50,6 +50,25 @@ TEST_F(CommandsTest, BackAndForwardGoToTheBrowsersHistoryFromButtonAndMenu) {
     EXPECT_EQ(browser.calls, (Calls{"GoBack", "GoBack", "GoForward", "GoForward"}));
 }
 
+TEST_F(CommandsTest, ReloadLoadsTheShownPageAgain) {
+    Form().ShowDocument(pageB);
+    browser.calls.clear();
+    Form().ReloadPage();
+    EXPECT_EQ(browser.calls, Calls{"Reload"});
+    EXPECT_EQ(state.CurrentFile, pageB); // Home and the other commands are not affected
+}
+
+TEST_F(CommandsTest, ZoomStepsFromWhereTheLastStepLeftIt) {
+    Form().ZoomIn1Click();
+    Form().ZoomIn1Click();
+    Form().ShowDocument(pageB); // the zoom belongs to the session, not to a page
+    Form().ZoomOut1Click();
+    Form().ActualSize1Click();
+    Form().ZoomOut1Click();
+    EXPECT_EQ(browser.calls,
+              (Calls{"Zoom 110", "Zoom 125", "Navigate " + pageB, "Zoom 110", "Zoom 100", "Zoom 90"}));
+}
+
 TEST_F(CommandsTest, ABrowserFailureLeavesTheHandler) {
     browser.failNext = true;
     EXPECT_THROW(Form().ExplorerButton1Click(), std::runtime_error);
@@ -203,6 +222,9 @@ TEST_F(CommandsTest, StopSoundSearchAboutAndExit) {
     Form().ExplorerButton5Click();
     Form().Search1Click();
     EXPECT_EQ(search.shown, 2);
+    Form().RepeatFind();
+    EXPECT_EQ(search.shown, 2);
+    EXPECT_EQ(search.repeated, 1);
 
     Form().About1Click();
     Form().About2Click();

@@ -19,6 +19,9 @@ public:
     }
     void GoBack() override { Record("GoBack"); }
     void GoForward() override { Record("GoForward"); }
+    void Reload() override { Record("Reload"); }
+    void SetZoom(int percent) override { Record("Zoom " + std::to_string(percent)); }
+    void ShowPhraseOnNextPage(const std::string& phrase) override { Record("ShowPhrase " + phrase); }
     std::optional<std::string> Print(const std::string& outputFolder) override {
         Record("Print " + outputFolder);
         if (printedFiles.empty())

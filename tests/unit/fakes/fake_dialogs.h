@@ -36,7 +36,9 @@ public:
 class FakeSearchDialog : public ui::SearchDialogService {
 public:
     void ShowSearchDialog() override { ++shown; }
+    void RepeatFind() override { ++repeated; }
     int shown = 0;
+    int repeated = 0;
 };
 
 } // namespace vellumark::testing

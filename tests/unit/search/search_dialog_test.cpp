@@ -178,7 +178,7 @@ TEST(SearchDialog, FoundPagesGoStraightToTheBrowser) {
     const std::string page = f.Add("a.htm", "keeper");
     f.Type("keeper");
     f.Find();
-    EXPECT_EQ(f.browser.calls, std::vector<std::string>{"Navigate " + page});
+    EXPECT_EQ(f.browser.calls, (std::vector<std::string>{"Navigate " + page, "ShowPhrase keeper"}));
 }
 
 TEST(SearchDialog, ABrowserRefusalKeepsCaptionAndPosition) {
@@ -190,6 +190,37 @@ TEST(SearchDialog, ABrowserRefusalKeepsCaptionAndPosition) {
     EXPECT_EQ(f.form.SearchIndex, 0);
     EXPECT_EQ(f.view.findCaption, "");
     EXPECT_TRUE(f.boxes.shown.empty());
+}
+
+TEST(SearchDialog, RepeatFindWithoutAPhraseShowsTheDialog) {
+    SearchFixture f;
+    f.Add("a.htm", "keeper");
+    f.form.RepeatFind();
+    EXPECT_EQ(f.view.showCount, 1);
+    EXPECT_TRUE(f.browser.calls.empty());
+    EXPECT_TRUE(f.boxes.shown.empty());
+}
+
+// The find button and a repeated find from the main window share one phrase and one position.
+TEST(SearchDialog, RepeatFindGoesOnFromTheDialogsPositionWithoutShowingIt) {
+    SearchFixture f;
+    const std::string first = f.Add("a.htm", "keeper");
+    f.Add("b.htm", "nothing");
+    const std::string second = f.Add("c.txt", "KEEPER");
+    f.Type("keeper");
+    EXPECT_EQ(f.Find(), first);
+    f.browser.calls.clear();
+    f.form.RepeatFind();
+    EXPECT_EQ(f.browser.calls, (std::vector<std::string>{"Navigate " + second, "ShowPhrase keeper"}));
+    EXPECT_EQ(f.form.SearchIndex, 3);
+    f.form.RepeatFind();
+    ASSERT_EQ(f.boxes.shown.size(), 1u);
+    EXPECT_EQ(f.boxes.shown.back().text, "No more pages.");
+    EXPECT_EQ(f.view.showCount, 0);
+    // A new phrase typed into the dialog starts again at the first page.
+    f.Type("nothing");
+    f.form.RepeatFind();
+    EXPECT_EQ(f.browser.navigated.back(), f.files[1]);
 }
 
 // Over random books, the pages a run of finds shows are exactly those the plain window walk finds

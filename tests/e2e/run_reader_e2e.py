@@ -1,0 +1,354 @@
+#!/usr/bin/env python3
+"""End-to-end tests of what a reader does with the keyboard and the page: keys that reach the page
+without a click, the desktop's usual keys, zoom, a find that shows its match, and links that leave
+the book. Run one case by name.
+
+    run_reader_e2e.py CASE --viewer VIEWER --book-tool BOOK_TOOL [--window-manager openbox]
+"""
+
+import http.server
+import os
+import sys
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from run_e2e import CAPTION, Case  # noqa: E402
+from viewer_harness import (BLUE, GREEN, RED, YELLOW, TestFailure, close_to, colour_page, run_one_case,  # noqa: E402
+                            wait_until)
+
+
+def hex_colour(colour):
+    return "#%02x%02x%02x" % colour
+
+
+def striped_page(colours, link=None):
+    """A page of bands, each as tall as the page area, in the given colours from top to bottom;
+    with `link`, the first band is a link to it."""
+    bands = [f"<div style='height:100vh;background:{hex_colour(c)}'></div>" for c in colours]
+    if link:
+        bands[0] = (f"<a href='{link}' style='display:block;height:100vh;"
+                    f"background:{hex_colour(colours[0])}'></a>")
+    return f"<html><body style='margin:0'>{''.join(bands)}</body></html>\n"
+
+
+def page_area(case):
+    """(x, top, bottom) of the page area of the main window: the middle column, below the toolbar."""
+    x, y, w, h = case.main_window()
+    return x + w // 2, y + 49, y + h
+
+
+def focus_main_window(case):
+    """The desktop gives the window the keyboard, as it does when the reader switches to it; no
+    click lands in the page."""
+    window = case.viewer.window(CAPTION)
+    if case.screen.window_manager is None:
+        case.screen.xdotool("windowfocus", "--sync", window, check=False)
+    else:
+        case.screen.xdotool("windowactivate", "--sync", window, check=False)
+
+
+def press(case, *keys):
+    case.screen.xdotool("key", "--delay", "50", *keys)
+
+
+def expect_scrolled(case, keys, colour, what):
+    """After `keys`, the middle of the page area shows `colour`."""
+    press(case, *keys)
+    case.expect_page(colour, what)
+
+
+def keys_scroll(case, when):
+    """End, Home, Page Down and the arrow keys scroll the page."""
+    expect_scrolled(case, ["End"], BLUE, f"the page's end after End, {when}")
+    expect_scrolled(case, ["Home"], RED, f"the page's top after Home, {when}")
+    expect_scrolled(case, ["Next"], GREEN, f"the second band after Page Down, {when}")
+    expect_scrolled(case, ["Home"], RED, f"the page's top again, {when}")
+    # An arrow moves a few lines: the second band comes up at the bottom of the page area.
+    x, _, bottom = page_area(case)
+    press(case, "Down", "Down")
+    case.viewer.wait_for_colour(x, bottom - 10, GREEN, f"the second band at the bottom after Down, {when}")
+    press(case, "Home")
+    case.viewer.wait_for_colour(x, bottom - 10, RED, f"the first band at the bottom after Home, {when}")
+
+
+def keys_reach_the_page(case):
+    book = case.make_book({"index.html": striped_page([RED, GREEN, BLUE])})
+    case.start(book)
+    case.expect_page(RED, "the first page")
+    focus_main_window(case)
+    keys_scroll(case, "at start")
+    # A toolbar button takes the keyboard while it is pressed; the page has it back afterwards.
+    case.click_button("Home")
+    time.sleep(0.5)
+    keys_scroll(case, "after a toolbar button")
+    # A command that opens a dialog: once the dialog is closed, the keys go to the page again.
+    case.click_button("Search")
+    dialog = case.viewer.window("Search For...")
+    case.screen.xdotool("windowfocus", "--sync", dialog, check=False)
+    press(case, "Escape")
+    wait_until("the search dialog to close", lambda: not case.screen.visible_windows("Search For..."), timeout=10)
+    focus_main_window(case)
+    keys_scroll(case, "after the search dialog")
+
+
+def reader_keys(case):
+    """Alt+Left and Alt+Right, the mouse's side buttons, F5 and Ctrl+P, with the page in front."""
+    book = case.make_book({
+        "index.html": colour_page(RED, link="second.html", marker="one"),
+        "second.html": colour_page(GREEN, link="third.html", marker="two"),
+        "third.html": colour_page(BLUE, marker="three secret"),
+    }, "--encrypt", "third.html")
+    viewer = case.start(book)
+    case.expect_page(RED, "the first page")
+    for colour in (GREEN, BLUE):
+        viewer.click(*case.page_point())
+        case.expect_page(colour, "the next page after a click")
+    for keys, colour in ((["alt+Left"], GREEN), (["alt+Left"], RED), (["alt+Right"], GREEN)):
+        expect_scrolled(case, keys, colour, f"the page after {keys[0]}")
+    # The mouse's back and forward buttons over the page.
+    for button, colour in (("8", RED), ("9", GREEN)):
+        case.screen.xdotool("mousemove", *map(str, case.page_point()), "click", button)
+        case.expect_page(colour, f"the page after mouse button {button}")
+    # F5 reads the page file again: a changed file shows its new content.
+    second = os.path.join(viewer.private_folder(), "second.html")
+    with open(second, "w") as f:
+        f.write(colour_page(YELLOW, link="third.html", marker="changed"))
+    focus_main_window(case)
+    expect_scrolled(case, ["F5"], YELLOW, "the changed page after F5")
+    # A protected page reloaded goes through the page hooks again and shows readable.
+    viewer.click(*case.page_point())
+    case.expect_page(BLUE, "the protected page")
+    press(case, "F5")
+    time.sleep(1.5)
+    case.expect_page(BLUE, "the protected page, readable again after F5")
+    # Ctrl+P opens the print dialog of a book that allows printing.
+    press(case, "ctrl+p")
+    dialog = viewer.window("Print")
+    case.screen.xdotool("windowfocus", "--sync", dialog, check=False)
+    press(case, "Escape")
+    wait_until("the print dialog to close", lambda: not case.screen.visible_windows("Print"), timeout=10)
+
+
+def phrase_page(colours, phrase):
+    """A long page: three screens of one colour, a screen of another starting with `phrase`, three
+    screens of a third."""
+    above, middle, below = (hex_colour(c) for c in colours)
+    return (f"<html><body style='margin:0'><div style='height:300vh;background:{above}'></div>"
+            f"<div style='height:100vh;background:{middle}'><p style='margin:0'>{phrase}</p></div>"
+            f"<div style='height:300vh;background:{below}'></div></body></html>\n")
+
+
+def shows_somewhere(case, colour):
+    """Some point down the middle column of the page area shows `colour`."""
+    x, top, bottom = page_area(case)
+    width, _, rgb = case.screen.screenshot()
+    return any(close_to(tuple(rgb[(y * width + x) * 3:(y * width + x) * 3 + 3]), colour)
+               for y in range(top + 5, bottom - 5, 40))
+
+
+def find_shows_the_match(case):
+    """A find opens the page scrolled to the phrase, far down the page; F3 repeats it from the main
+    window without the dialog."""
+    phrase = "lighthouse keeper"
+    book = case.make_book({
+        "index.html": colour_page(YELLOW, marker="start"),
+        "a.html": phrase_page((RED, GREEN, RED), phrase),
+        "b.html": phrase_page((BLUE, GREEN, BLUE), "The Lighthouse Keeper"),
+        "c.html": phrase_page((RED, BLUE, RED), "").replace("<p ", f"<p title='{phrase}' "),
+    })
+    viewer = case.start(book)
+    case.expect_page(YELLOW, "the first page")
+    # F3 before any find opens the dialog.
+    focus_main_window(case)
+    press(case, "F3")
+    dialog = viewer.window("Search For...")
+    viewer.type_into(dialog, phrase)
+    wait_until("the first page holding the phrase, scrolled to it", lambda: shows_somewhere(case, GREEN))
+    press(case, "Escape")
+    wait_until("the search dialog to close", lambda: not case.screen.visible_windows("Search For..."), timeout=10)
+    focus_main_window(case)
+    press(case, "F3")
+    # The second page (another letter case) is the one whose part above the phrase is blue.
+    wait_until("the second page scrolled to the phrase",
+               lambda: shows_somewhere(case, GREEN) and shows_somewhere(case, BLUE))
+    if case.screen.visible_windows("Search For..."):
+        raise TestFailure("F3 showed the search dialog although it had a phrase")
+    # The phrase only in markup: the page opens as the dialog's rules say, at its top.
+    press(case, "F3")
+    case.expect_page(RED, "the page holding the phrase in markup only")
+    if shows_somewhere(case, BLUE):
+        raise TestFailure("a page holding the phrase in markup only was scrolled")
+    press(case, "F3")
+    box = viewer.window("Information")
+    case.screen.xdotool("windowfocus", "--sync", box, check=False)
+    press(case, "Return")
+
+
+def block_page(link, background):
+    """A 200 x 100 pixel green block (a link to `link`) at the top left of a page of one colour."""
+    return (f"<html><body style='margin:0;background:{hex_colour(background)}'>"
+            f"<a href='{link}' style='display:block;width:200px;height:100px;background:{hex_colour(GREEN)}'>"
+            f"</a></body></html>\n")
+
+
+def block_width(case):
+    """How many pixels wide the green block is, along a row 20 pixels below the top of the page."""
+    x, y, w, _ = case.main_window()
+    width, _, rgb = case.screen.screenshot()
+    row = y + 49 + 20
+    return sum(1 for px in range(x, x + w)
+               if close_to(tuple(rgb[(row * width + px) * 3:(row * width + px) * 3 + 3]), GREEN))
+
+
+def expect_width(case, expected, what):
+    seen = []
+    def probe():
+        seen.append(block_width(case))
+        return abs(seen[-1] - expected) <= 2
+    try:
+        wait_until(f"{what}: a block {expected} pixels wide", probe, timeout=10)
+    except TestFailure as failure:
+        raise TestFailure(f"{failure}; last seen {seen[-1] if seen else None} pixels") from None
+
+
+def zoom(case):
+    book = case.make_book({
+        "index.html": block_page("second.html", RED),
+        "second.html": block_page("index.html", BLUE),
+    })
+    viewer = case.start(book)
+    case.expect_page(RED, "the first page")
+    expect_width(case, 200, "at start")
+    focus_main_window(case)
+    steps = [("ctrl+plus", 220), ("ctrl+equal", 250), ("ctrl+minus", 220), ("ctrl+0", 200), ("ctrl+minus", 180),
+             ("ctrl+KP_Add", 200)]
+    for key, width in steps:
+        press(case, key)
+        expect_width(case, width, f"after {key}")
+    # Ctrl with the wheel turned away from the reader zooms in, towards the reader out.
+    x, y = case.page_point()
+    case.screen.xdotool("mousemove", str(x), str(y), "keydown", "ctrl", "click", "4", "keyup", "ctrl")
+    expect_width(case, 220, "after Ctrl and the wheel up")
+    # The zoom stays on the next page.
+    _, top, _, _ = case.main_window()
+    viewer.click(x - 300, top + 49 + 30)
+    case.expect_page(BLUE, "the second page")
+    expect_width(case, 220, "on the next page")
+    # Actual Size is the last of the page menu's zoom items (after Stop Sound, the ninth item).
+    case.screen.xdotool("mousemove", str(x), str(y), "click", "3")
+    time.sleep(0.5)
+    press(case, *["Down"] * 12, "Return")
+    expect_width(case, 200, "after Actual Size from the menu")
+
+
+class PageServer:
+    """A loopback web server holding one green page, for links to the web."""
+
+    def __init__(self):
+        page = colour_page(GREEN, marker="from the web").encode()
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                self.send_response(200)
+                self.send_header("Content-Type", "text/html")
+                self.send_header("Content-Length", str(len(page)))
+                self.end_headers()
+                self.wfile.write(page)
+
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.HTTPServer(("127.0.0.1", 0), Handler)
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+        self.address = f"http://127.0.0.1:{self.server.server_address[1]}/page.html"
+
+    def close(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+def desktop_handler(workdir):
+    """Makes the desktop's handler for mailto: and tel: (through the desktop's settings and through
+    xdg-open alike) a script that records each address it is given; returns the record's path."""
+    record = os.path.join(workdir, "handed-to-desktop.txt")
+    bin_dir = os.path.join(workdir, "bin")
+    apps = os.path.join(workdir, "data", "applications")
+    settings = os.path.join(workdir, "xdg-config")
+    for folder in (bin_dir, apps, settings):
+        os.makedirs(folder, exist_ok=True)
+    recorder = os.path.join(bin_dir, "record-address")
+    with open(recorder, "w") as f:
+        f.write(f"#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '{record}'; done\n")
+    os.chmod(recorder, 0o755)
+    os.symlink(recorder, os.path.join(bin_dir, "xdg-open"))
+    with open(os.path.join(apps, "record-address.desktop"), "w") as f:
+        f.write("[Desktop Entry]\nType=Application\nName=Record\nExec=" + recorder + " %u\n"
+                "MimeType=x-scheme-handler/mailto;x-scheme-handler/tel;\nNoDisplay=true\n")
+    defaults = "[Default Applications]\nx-scheme-handler/mailto=record-address.desktop\n" \
+               "x-scheme-handler/tel=record-address.desktop\n"
+    for folder in (apps, settings):
+        with open(os.path.join(folder, "mimeapps.list"), "w") as f:
+            f.write(defaults)
+    os.environ.update({"PATH": bin_dir + os.pathsep + os.environ.get("PATH", ""),
+                       "XDG_DATA_HOME": os.path.join(workdir, "data"), "XDG_CONFIG_DIRS": settings})
+    return record
+
+
+def links_leave_the_book(case):
+    """mailto: and tel: links go to the desktop's handler and the page stays; a web link opens in
+    the viewer."""
+    record = desktop_handler(case.workdir)
+    server = PageServer()
+    try:
+        bands = [("mailto:reader@example.org?subject=Book", RED), ("tel:+441234567", YELLOW), (server.address, BLUE)]
+        links = "".join(f"<a href='{href}' style='display:block;height:100px;background:{hex_colour(colour)}'></a>"
+                        for href, colour in bands)
+        book = case.make_book({"index.html": f"<html><body style='margin:0'>{links}</body></html>\n"})
+        viewer = case.start(book)
+        x, top, _ = page_area(case)
+        viewer.wait_for_colour(x, top + 50, RED, "the page of links")
+        expected = []
+        for band, (href, colour) in enumerate(bands[:2]):
+            viewer.click(x, top + 100 * band + 50)
+            expected.append(href)
+            wait_until(f"{href} handed to the desktop",
+                       lambda: os.path.isfile(record) and open(record).read().split("\n")[:-1] == expected,
+                       timeout=10)
+            time.sleep(1)
+            if not close_to(case.screen.pixel(x, top + 100 * band + 50), colour):
+                raise TestFailure(f"the page did not stay after {href}")
+        viewer.click(x, top + 250)
+        case.expect_page(GREEN, "the web page in the viewer")
+        if open(record).read().split("\n")[:-1] != expected:
+            raise TestFailure(f"the web page went to the desktop as well: {open(record).read()!r}")
+    finally:
+        server.close()
+
+
+def window_minimum_size(case):
+    """The reader cannot make the window so small that the logo would cover the buttons."""
+    viewer = case.start(case.make_book({"index.html": colour_page(RED)}))
+    case.expect_page(RED, "the first page")
+    window = viewer.window(CAPTION)
+    case.screen.xdotool("windowsize", window, "150", "100")
+    time.sleep(1.5)
+    _, _, width, height = case.screen.outer_geometry(window)
+    # Six buttons to x 326 and the 67-pixel logo; the toolbar and a strip of page.
+    if width < 326 + 67 or height < 49 + 150:
+        raise TestFailure(f"the window shrank to {width} x {height}")
+
+
+CASES = {f.__name__: f for f in (
+    keys_reach_the_page,
+    reader_keys,
+    find_shows_the_match,
+    zoom,
+    links_leave_the_book,
+    window_minimum_size,
+)}
+
+
+if __name__ == "__main__":
+    sys.exit(run_one_case(CASES, Case, extra_options=("--window-manager",)))

@@ -16,14 +16,6 @@ namespace {
 
 // Pages of a book that forbids selection get this at the start of every document: nothing can
 // be selected, dragged out or copied, by mouse, keyboard or script-free menus.
-constexpr const char* kContextMenuHandler = "vellumarkContextMenu";
-constexpr const char* kContextMenuScript = R"JS(
-window.addEventListener('contextmenu', function (e) {
-  e.preventDefault();
-  window.webkit.messageHandlers.vellumarkContextMenu.postMessage('');
-}, true);
-)JS";
-
 constexpr const char* kNoSelectionScript = R"JS(
 (function () {
   var css = '*, *::before, *::after { -webkit-user-select: none !important; user-select: none !important; }';
@@ -69,16 +61,14 @@ WebViewBrowser::WebViewBrowser(wxWindow* parent, HandlerGuard& guard) : guard_(g
     if (view_ == nullptr) {
         throw std::runtime_error("The page view (WebKitGTK) could not be created.");
     }
-    view_->EnableContextMenu(false);
     view_->Bind(wxEVT_WEBVIEW_NAVIGATING, &WebViewBrowser::OnNavigating, this);
     view_->Bind(wxEVT_WEBVIEW_NAVIGATED, &WebViewBrowser::OnNavigated, this);
     view_->Bind(wxEVT_WEBVIEW_LOADED, &WebViewBrowser::OnLoaded, this);
     view_->Bind(wxEVT_WEBVIEW_ERROR, &WebViewBrowser::OnError, this);
     view_->Bind(wxEVT_WEBVIEW_NEWWINDOW, &WebViewBrowser::OnNewWindow, this);
-    // WebKit keeps right clicks to itself; the page reports them through a script message
-    // instead, and the viewer's own menu opens in place of WebKit's.
-    view_->AddScriptMessageHandler(kContextMenuHandler);
-    view_->Bind(wxEVT_WEBVIEW_SCRIPT_MESSAGE_RECEIVED, [this](wxWebViewEvent&) {
+    // The viewer's own menu opens in place of WebKit's. It runs a loop of its own, so it opens
+    // once WebKit's handling of the click has returned.
+    contextMenu_ = std::make_unique<NativeContextMenu>(view_, [this] {
         if (events_.contextMenu) {
             view_->CallAfter([this] { events_.contextMenu(); });
         }
@@ -234,7 +224,6 @@ void WebViewBrowser::SetTextSelectionEnabled(bool enabled) {
 void WebViewBrowser::ApplyUserScripts() {
     view_->RemoveAllUserScripts();
     reports_->AddScript();
-    view_->AddUserScript(kContextMenuScript, wxWEBVIEW_INJECT_AT_DOCUMENT_START);
     if (!selectionEnabled_) {
         view_->AddUserScript(kNoSelectionScript, wxWEBVIEW_INJECT_AT_DOCUMENT_START);
     }

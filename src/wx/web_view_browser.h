@@ -3,6 +3,7 @@
 #include "browser_control/browser_control.h"
 #include "browser_control/shown_documents.h"
 #include "handler_guard.h"
+#include "native_context_menu.h"
 #include "page_report_channel.h"
 
 #include <functional>
@@ -61,6 +62,7 @@ private:
     HandlerGuard& guard_;
     BrowserEvents events_;
     std::unique_ptr<PageReportChannel> reports_;
+    std::unique_ptr<NativeContextMenu> contextMenu_;
     browser_control::ShownDocuments shown_;
     bool selectionEnabled_ = true;
 };

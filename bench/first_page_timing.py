@@ -1,0 +1,112 @@
+#!/usr/bin/env python3
+"""How long a book takes to show its first page against a bare web view showing the same page.
+
+  first_page_timing.py --bare PROGRAM --book-tool TOOL [--runs N] NAME=BOOK:PAGE[:WxH] ...
+
+For each book the page PAGE (a path inside the book) is extracted once with the book tool, then
+the book and the bare program (PROGRAM FILE [WxH]) on that extracted page are started in turn,
+RUNS times each after one warm-up of both. Each run is timed from outside the process: from just
+before it is started to the moment its page-loaded line arrives on its stderr (both programs
+write one when their page's load has finished). Printed: the medians in milliseconds and their
+ratio, book over bare.
+"""
+
+import argparse
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+LOADED_LINES = ("vellumark-timing page loaded", "bare-timing page loaded")
+
+
+def start_screen():
+    if os.environ.get("DISPLAY"):
+        return None, os.environ["DISPLAY"]
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+                             "-nolisten", "tcp"], pass_fds=(write_end,), stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as pipe:
+        display = ":" + pipe.readline().strip()
+    return xvfb, display
+
+
+def time_to_page(command, display):
+    """Milliseconds from starting `command` to its page-loaded line; the program is then ended."""
+    home = tempfile.mkdtemp(prefix="vellumark-bench-")
+    os.chmod(home, 0o700)
+    # The reader's own cache folder stays: a fresh one would have the engine rebuild its media
+    # plug-in registry on every start, which no reader waits for twice.
+    env = {**os.environ, "DISPLAY": display, "TMPDIR": home, "XDG_CONFIG_HOME": home,
+           "XDG_RUNTIME_DIR": home, "VELLUMARK_STARTUP_TIMING": "1", "GSETTINGS_BACKEND": "memory",
+           "NO_AT_BRIDGE": "1"}
+    started = time.monotonic()
+    program = subprocess.Popen(command, env=env, stderr=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                               stdin=subprocess.DEVNULL, text=True)
+    shown = None
+    try:
+        for line in program.stderr:
+            if line.startswith(LOADED_LINES):
+                shown = time.monotonic()
+                break
+            if time.monotonic() - started > 60:
+                break
+    finally:
+        program.send_signal(signal.SIGTERM)
+        try:
+            program.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            program.kill()
+            program.wait()
+        shutil.rmtree(home, ignore_errors=True)
+    if shown is None:
+        raise RuntimeError(f"{command[0]}: its page never finished loading")
+    return (shown - started) * 1000
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--bare", required=True)
+    parser.add_argument("--book-tool", required=True)
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("books", nargs="+", metavar="NAME=BOOK:PAGE[:WxH]")
+    args = parser.parse_args()
+
+    work = tempfile.mkdtemp(prefix="vellumark-first-page-")
+    xvfb, display = start_screen()
+    worst = 0.0
+    try:
+        print(f"{'book':<26} {'book ms':>8} {'bare ms':>8} {'ratio':>6}")
+        for spec in args.books:
+            name, _, rest = spec.partition("=")
+            book, page, *size = rest.split(":")
+            extracted = os.path.join(work, name)
+            os.mkdir(extracted)
+            subprocess.run([args.book_tool, "extract", book, "-C", extracted], check=True, capture_output=True)
+            bare = [args.bare, os.path.join(extracted, page), *size]
+            # One of each first: the page cache, and the engine's caches, are warm for both.
+            time_to_page([book], display)
+            time_to_page(bare, display)
+            book_runs, bare_runs = [], []
+            for _ in range(args.runs):
+                book_runs.append(time_to_page([book], display))
+                bare_runs.append(time_to_page(bare, display))
+            book_ms, bare_ms = statistics.median(book_runs), statistics.median(bare_runs)
+            worst = max(worst, book_ms / bare_ms)
+            print(f"{name:<26} {book_ms:8.0f} {bare_ms:8.0f} {book_ms / bare_ms:6.2f}", flush=True)
+    finally:
+        if xvfb is not None:
+            xvfb.terminate()
+            xvfb.wait()
+        shutil.rmtree(work, ignore_errors=True)
+    print(f"largest ratio {worst:.2f} (goal: at most 1.30)")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

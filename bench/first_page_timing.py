@@ -13,6 +13,7 @@ ratio, book over bare.
 
 import argparse
 import os
+import selectors
 import shutil
 import signal
 import statistics
@@ -47,15 +48,25 @@ def time_to_page(command, display):
            "NO_AT_BRIDGE": "1"}
     started = time.monotonic()
     program = subprocess.Popen(command, env=env, stderr=subprocess.PIPE, stdout=subprocess.DEVNULL,
-                               stdin=subprocess.DEVNULL, text=True)
+                               stdin=subprocess.DEVNULL)
     shown = None
     try:
-        for line in program.stderr:
-            if line.startswith(LOADED_LINES):
-                shown = time.monotonic()
+        # Read with a deadline: a program that hangs before its page loads must not stop the run.
+        waiting = selectors.DefaultSelector()
+        waiting.register(program.stderr, selectors.EVENT_READ)
+        pending = b""
+        while shown is None and time.monotonic() - started < 60:
+            if not waiting.select(timeout=1):
+                continue
+            chunk = os.read(program.stderr.fileno(), 65536)
+            if not chunk:
                 break
-            if time.monotonic() - started > 60:
-                break
+            arrived = time.monotonic()
+            pending += chunk
+            lines = pending.split(b"\n")
+            pending = lines.pop()
+            if any(line.decode(errors="replace").startswith(LOADED_LINES) for line in lines):
+                shown = arrived
     finally:
         program.send_signal(signal.SIGTERM)
         try:
@@ -67,6 +78,19 @@ def time_to_page(command, display):
     if shown is None:
         raise RuntimeError(f"{command[0]}: its page never finished loading")
     return (shown - started) * 1000
+
+
+def timed_run(command, display, attempts=3):
+    """time_to_page, tried again when the program ended or hung before its page loaded (on a
+    loaded machine the engine's web process now and then fails to start)."""
+    for attempt in range(attempts):
+        try:
+            return time_to_page(command, display)
+        except RuntimeError as error:
+            if attempt + 1 == attempts:
+                raise
+            print(f"  {error}; trying again", file=sys.stderr)
+    raise AssertionError("unreachable")
 
 
 def main():
@@ -90,12 +114,12 @@ def main():
             subprocess.run([args.book_tool, "extract", book, "-C", extracted], check=True, capture_output=True)
             bare = [args.bare, os.path.join(extracted, page), *size]
             # One of each first: the page cache, and the engine's caches, are warm for both.
-            time_to_page([book], display)
-            time_to_page(bare, display)
+            timed_run([book], display)
+            timed_run(bare, display)
             book_runs, bare_runs = [], []
             for _ in range(args.runs):
-                book_runs.append(time_to_page([book], display))
-                bare_runs.append(time_to_page(bare, display))
+                book_runs.append(timed_run([book], display))
+                bare_runs.append(timed_run(bare, display))
             book_ms, bare_ms = statistics.median(book_runs), statistics.median(bare_runs)
             worst = max(worst, book_ms / bare_ms)
             print(f"{name:<26} {book_ms:8.0f} {bare_ms:8.0f} {book_ms / bare_ms:6.2f}", flush=True)

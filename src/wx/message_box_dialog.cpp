@@ -71,6 +71,11 @@ ui::MessageAnswer MessageBoxDialog::ShowMessage(const std::string& text, const s
     } else if (buttons == ui::MessageButtons::Abort) {
         dialog.SetOKLabel("&Abort");
     }
+    if (buttons == ui::MessageButtons::YesNo) {
+        // Without a Cancel button the toolkit's dialog takes Escape and the close box for its
+        // first button; a question closed unanswered must not be taken for a yes.
+        dialog.SetEscapeId(wxID_NO);
+    }
     const int answer = dialog.ShowModal();
     switch (answer) {
     case wxID_OK:

@@ -6,10 +6,10 @@ class wxWebView;
 
 namespace vellumark::wx {
 
-// Right clicks (and the menu key) on the page view, taken from the engine's own signal just
-// before it would open its menu: the engine's menu never opens and `onMenu` runs instead, from
-// within the signal's handler. Unlike a script message channel this adds nothing
-// to the pages and costs nothing per load.
+// Right clicks (and the menu key) on the page view that the engine would answer with its own
+// menu, taken from its own signal: the engine's menu never opens and `onMenu` runs instead, from
+// within the signal's handler. It costs nothing per load, unlike the toolkit's script message
+// channel.
 class NativeContextMenu {
 public:
     NativeContextMenu(wxWebView* view, std::function<void()> onMenu);

@@ -66,13 +66,10 @@ WebViewBrowser::WebViewBrowser(wxWindow* parent, HandlerGuard& guard) : guard_(g
     view_->Bind(wxEVT_WEBVIEW_LOADED, &WebViewBrowser::OnLoaded, this);
     view_->Bind(wxEVT_WEBVIEW_ERROR, &WebViewBrowser::OnError, this);
     view_->Bind(wxEVT_WEBVIEW_NEWWINDOW, &WebViewBrowser::OnNewWindow, this);
-    // The viewer's own menu opens in place of WebKit's. It runs a loop of its own, so it opens
-    // once WebKit's handling of the click has returned.
-    contextMenu_ = std::make_unique<NativeContextMenu>(view_, [this] {
-        if (events_.contextMenu) {
-            view_->CallAfter([this] { events_.contextMenu(); });
-        }
-    });
+    // The viewer's own menu opens in place of WebKit's. The report channel's script tells of right
+    // clicks in a document (and keeps WebKit's menu shut); WebKit's own request for its menu
+    // covers a document the script has not reached.
+    contextMenu_ = std::make_unique<NativeContextMenu>(view_, [this] { OpenContextMenu(); });
     reports_ = std::make_unique<PageReportChannel>(
         view_, [this](PageReport report, const std::string& uri) { OnPageReport(report, uri); });
     ApplyUserScripts();
@@ -107,6 +104,10 @@ void WebViewBrowser::OnNavigated(wxWebViewEvent& event) {
 }
 
 void WebViewBrowser::OnPageReport(PageReport report, const std::string& uri) {
+    if (report == PageReport::ContextMenu) {
+        OpenContextMenu();
+        return;
+    }
     if (report == PageReport::Gone) {
         shown_.DocumentGone(uri);
         return;
@@ -120,6 +121,13 @@ void WebViewBrowser::OnPageReport(PageReport report, const std::string& uri) {
             events_.documentParsed(address);
         }
     });
+}
+
+void WebViewBrowser::OpenContextMenu() {
+    // The menu runs a loop of its own: it opens once WebKit's handling of the click has returned.
+    if (events_.contextMenu) {
+        view_->CallAfter([this] { events_.contextMenu(); });
+    }
 }
 
 void WebViewBrowser::OnLoaded(wxWebViewEvent& event) {

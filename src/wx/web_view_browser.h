@@ -51,6 +51,7 @@ private:
     void OnNavigated(wxWebViewEvent& event);
     void OnPageReport(PageReport report, const std::string& uri);
     void OnLoaded(wxWebViewEvent& event);
+    void OpenContextMenu();
     void OnError(wxWebViewEvent& event);
     void OnNewWindow(wxWebViewEvent& event);
     void ApplyUserScripts();

@@ -17,7 +17,6 @@
 #include "protect/page_password.h"
 #include "references/reference_settler.h"
 #include "support/private_folder.h"
-#include "support/profile_reader.h"
 #include "support/stale_folders.h"
 
 #include <filesystem>

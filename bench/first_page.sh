@@ -35,8 +35,10 @@ cp -rL "$pydoc" "$work/python3-doc"
 "$build/tools/vellumark-book" build "$work/python3-doc" -o "$work/python3-doc-contents" \
   --viewer "$build/vellumark" --first contents.html >/dev/null
 
+# The bare window gets the size the viewer's window takes for each book: the sample book's
+# configured one, and the viewer's default for a book that names none.
 python3 bench/first_page_timing.py --bare "$build/bench/bare_web_view" \
   --book-tool "$build/tools/vellumark-book" --runs "$runs" \
   "sample=$work/sample-book:index.htm:900x640" \
-  "python3-doc index.html=$work/python3-doc-index:index.html" \
-  "python3-doc contents.html=$work/python3-doc-contents:contents.html"
+  "python3-doc index.html=$work/python3-doc-index:index.html:800x600" \
+  "python3-doc contents.html=$work/python3-doc-contents:contents.html:800x600"

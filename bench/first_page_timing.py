@@ -41,8 +41,8 @@ def time_to_page(command, display):
     """Milliseconds from starting `command` to its page-loaded line; the program is then ended."""
     home = tempfile.mkdtemp(prefix="vellumark-bench-")
     os.chmod(home, 0o700)
-    # The reader's own cache folder stays: a fresh one would have the engine rebuild its media
-    # plug-in registry on every start, which no reader waits for twice.
+    # The reader's own cache folder stays, where the engine keeps its caches between starts, as a
+    # reader starting a book again has it.
     env = {**os.environ, "DISPLAY": display, "TMPDIR": home, "XDG_CONFIG_HOME": home,
            "XDG_RUNTIME_DIR": home, "VELLUMARK_STARTUP_TIMING": "1", "GSETTINGS_BACKEND": "memory",
            "NO_AT_BRIDGE": "1"}

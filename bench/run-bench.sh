@@ -1,18 +1,25 @@
 #!/usr/bin/env bash
-# Builds the benchmarks (Release, in build-bench) and runs every one of them, then every other
-# bench/*.sh script. The HTML corpus comes from Debian's python3-doc, installed when missing.
+# Builds the benchmarks with the viewer (Release, in build-bench) and runs every one of them, then
+# every other bench/*.sh script, which build what they measure in the same folder. The HTML corpus
+# comes from Debian's python3-doc, installed when missing, as are the programs the scripts use.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-if [ ! -d /usr/share/doc/python3-doc/html ]; then
+need_packages=()
+[ -d /usr/share/doc/python3-doc/html ] || need_packages+=(python3-doc)
+[ -x /usr/bin/time ] || need_packages+=(time)
+command -v unzip >/dev/null || need_packages+=(unzip)
+if [ -z "${DISPLAY:-}" ] && ! command -v Xvfb >/dev/null; then need_packages+=(xvfb); fi
+if ((${#need_packages[@]})); then
   sudo_cmd=()
   if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
   "${sudo_cmd[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends python3-doc
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${need_packages[@]}"
 fi
 
+# The start-up scripts run the viewer, so this folder has it too.
 cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELLUMARK_BUILD_BENCH=ON \
-  -DVELLUMARK_BUILD_VIEWER=OFF -DVELLUMARK_BUILD_TESTS=OFF
+  -DVELLUMARK_BUILD_VIEWER=ON -DVELLUMARK_BUILD_TESTS=OFF
 cmake --build build-bench -j "$(nproc)"
 
 failed=()

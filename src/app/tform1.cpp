@@ -3,6 +3,8 @@
 #include "app/about_text.h"
 #include "app/any_case_filter.h"
 #include "app/book_config.h"
+#include "app/book_preload.h"
+#include "app/book_preparation.h"
 #include "app/dialog_folder.h"
 #include "app/extracted_names.h"
 #include "app/file_not_found.h"
@@ -16,7 +18,6 @@
 #include "protect/page_password.h"
 #include "references/reference_settler.h"
 #include "support/private_folder.h"
-#include "support/profile_reader.h"
 #include "support/stale_folders.h"
 
 #include <filesystem>
@@ -65,6 +66,12 @@ struct TForm1::Impl {
         }
     }
 
+    PreparedBook TakePreload() {
+        // Taken once; the thread is done with.
+        const std::unique_ptr<BookPreload> taken = std::move(preload);
+        return taken->Take(state.Extraction, services.boxes);
+    }
+
     ViewerState& state;
     TForm1Services services;
     protect::PageNavigationHooks pageHooks;
@@ -73,6 +80,8 @@ struct TForm1::Impl {
     ZoomLadder zoom;
     // Made once the book is extracted; absent in a second viewer.
     std::unique_ptr<references::ReferenceSettler> references;
+    // The book's preparation started ahead of FormCreate, until FormCreate takes it.
+    std::unique_ptr<BookPreload> preload;
 };
 
 TForm1::TForm1(ViewerState& state, const TForm1Services& services)
@@ -103,23 +112,13 @@ void TForm1::FormCreate() {
     state.SecondInstance = false;
     state.StartupFolder = CurrentDirectory();
 
-    archive::ExtractResult extraction;
-    std::string extractionError;
-    try {
-        extraction = archive::ExtractAttachedArchive(state.Extraction, state.TempFolder, boxes);
-    } catch (const std::exception& error) {
-        // A book that cannot be read still leaves a working viewer: the reader can open files.
-        extractionError = error.what();
-        boxes.ShowMessage(extractionError, "Error", ui::MessageKind::Error, ui::MessageButtons::Ok);
-    }
-    impl_->references =
-        std::make_unique<references::ReferenceSettler>(state.TempFolder, state.Extraction.ExtractedFileList);
-    impl_->references->LinkShadowedFiles();
-
+    PreparedBook book =
+        impl_->preload ? impl_->TakePreload() : PrepareBook(state.Extraction, state.TempFolder, boxes);
+    impl_->references = std::move(book.references);
+    const archive::ExtractResult& extraction = book.extraction;
+    const std::string& extractionError = book.extractionError;
+    const BookConfig& config = book.config;
     const auto& extracted = state.Extraction.ExtractedFileList;
-    const BookConfig config = ReadBookConfig(
-        support::ProfileReader(FindExtractedFile(extracted, state.TempFolder + BookConfigFileName)),
-        state.TempFolder);
     state.PrintingAllowed = config.printingAllowed;
     ApplyToolbarAndMenu(config, window);
 
@@ -183,8 +182,15 @@ void TForm1::FormCreate() {
     }
 }
 
+void TForm1::UsePreload(std::unique_ptr<BookPreload> preload) {
+    impl_->preload = std::move(preload);
+}
+
 void TForm1::FormDestroy() {
     auto& state = impl_->state;
+    // A preparation start-up never took writes nothing more once it has been waited for; what it
+    // wrote goes with the private folder.
+    impl_->preload.reset();
     if (impl_->references) {
         impl_->references->StopBackground();
     }

@@ -13,6 +13,8 @@
 
 namespace vellumark::app {
 
+class BookPreload;
+
 // What the main window's logic talks to. The wx layer passes its real windows; tests pass fakes.
 struct TForm1Services {
     ui::MainWindowView& window;
@@ -44,6 +46,9 @@ public:
     // The folders of viewers that were killed are removed once the first page has loaded (or
     // failed to), or at the end of start-up when no page was asked for.
     void FormCreate();
+    // The book's preparation was started ahead (see BookPreload): FormCreate takes its result
+    // where it would otherwise extract the book and read its configuration. Before FormCreate.
+    void UsePreload(std::unique_ptr<BookPreload> preload);
     // Runs once after the main loop has ended: removes everything start-up wrote (extracted
     // files, page backup, logo picture). A viewer that handed its file over deletes nothing.
     void FormDestroy();

@@ -26,6 +26,15 @@ constexpr const char* kReportScript = R"JS(
 })();
 )JS";
 
+// Document start: a right click anywhere in the document opens the viewer's menu, whatever the
+// page's own scripts do with the click; the engine's menu stays shut.
+constexpr const char* kContextMenuScript = R"JS(
+window.addEventListener('contextmenu', function (e) {
+  e.preventDefault();
+  try { window.webkit.messageHandlers.vellumarkPage.postMessage('menu ' + location.href); } catch (x) {}
+}, true);
+)JS";
+
 void OnScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
     JSCValue* value = webkit_javascript_result_get_js_value(result);
     if (value == nullptr || !jsc_value_is_string(value)) {
@@ -61,11 +70,18 @@ PageReportChannel::~PageReportChannel() {
 }
 
 void PageReportChannel::AddScript() {
-    WebKitUserScript* script =
-        webkit_user_script_new_for_world(kReportScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, kWorld, nullptr, nullptr);
-    webkit_user_content_manager_add_script(static_cast<WebKitUserContentManager*>(manager_), script);
-    webkit_user_script_unref(script);
+    auto* manager = static_cast<WebKitUserContentManager*>(manager_);
+    const struct {
+        const char* source;
+        WebKitUserScriptInjectionTime time;
+    } scripts[] = {{kContextMenuScript, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START},
+                   {kReportScript, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END}};
+    for (const auto& [source, time] : scripts) {
+        WebKitUserScript* script = webkit_user_script_new_for_world(
+            source, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, time, kWorld, nullptr, nullptr);
+        webkit_user_content_manager_add_script(manager, script);
+        webkit_user_script_unref(script);
+    }
 }
 
 void PageReportChannel::Receive(const std::string& message) const {
@@ -81,6 +97,8 @@ void PageReportChannel::Receive(const std::string& message) const {
         receiver_(PageReport::Shown, uri);
     } else if (kind == "gone") {
         receiver_(PageReport::Gone, uri);
+    } else if (kind == "menu") {
+        receiver_(PageReport::ContextMenu, uri);
     }
 }
 

@@ -7,13 +7,14 @@ class wxWebView;
 
 namespace vellumark::wx {
 
-// What a document in the page view reports about itself, with its address (a URI).
-enum class PageReport { Parsed, Shown, Gone };
+// What a document in the page view reports about itself, with its address (a URI): parsed, taken
+// back from the history cache, gone, or right-clicked.
+enum class PageReport { Parsed, Shown, Gone, ContextMenu };
 
 // A script run in every frame once its document is parsed reports that to the viewer (the
 // document's file has then been read whole), and again when the document comes back from the
-// history cache or goes away. It runs in a script world of its own, so the pages' scripts can
-// neither see nor fake it, and talks to the viewer over a message channel registered directly
+// history cache or goes away, and each right click in it. It runs in a script world of its own, so the pages'
+// scripts can neither see nor fake it, and talks to the viewer over a message channel registered directly
 // with the view's engine (the toolkit's own channel slows every page load down).
 class PageReportChannel {
 public:
@@ -24,7 +25,7 @@ public:
     PageReportChannel(const PageReportChannel&) = delete;
     PageReportChannel& operator=(const PageReportChannel&) = delete;
 
-    // Adds the script to the view (again after the view's scripts were all removed).
+    // Adds the scripts to the view (again after the view's scripts were all removed).
     void AddScript();
 
     // Handles one message as the script sends it: "<kind> <uri>".

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <system_error>
 
 namespace vellumark::wx {
 namespace {
@@ -61,12 +62,24 @@ void ViewerApp::EndAtOnce(int signal) {
         if (form_) {
             form_->FormDestroy();
         } else if (!state_.TempFolder.empty()) {
+            preload_.reset();
             support::RemovePrivateFolder(state_.TempFolder);
         }
     } catch (const std::exception&) {
         // Nobody is left to read an error box; the process ends either way.
     }
     std::_Exit(128 + signal);
+}
+
+void ViewerApp::StartBookPreload() {
+    // The book is extracted and its configuration read while the window is made and the page
+    // view's engine starts its processes; start-up takes the result where it needs it.
+    try {
+        preload_ = std::make_unique<app::BookPreload>(state_.Extraction, state_.TempFolder);
+    } catch (const std::system_error&) {
+        // No thread to be had: start-up prepares the book itself, as it would have anyway.
+        preload_.reset();
+    }
 }
 
 bool ViewerApp::OnInit() {
@@ -79,6 +92,7 @@ bool ViewerApp::OnInit() {
     try {
         state_.TempFolder = support::MakePrivateTempFolder();
         folderInUse_ = support::MarkFolderInUse(state_.TempFolder);
+        StartBookPreload();
         state_.StaleFolderBase = support::PrivateFolderBase();
         state_.PagePasswordFolder = protect::DefaultPagePasswordFolder();
         state_.HomeFolder = support::HomeFolder();
@@ -88,6 +102,8 @@ bool ViewerApp::OnInit() {
         state_.Arguments = arguments_;
         window_ = std::make_unique<MainWindow>(guard_);
     } catch (const std::exception& error) {
+        // Nothing may still be writing into the private folder while it is removed.
+        preload_.reset();
         ShowStartupFailure(error.what());
         if (!state_.TempFolder.empty()) {
             support::RemovePrivateFolder(state_.TempFolder);
@@ -108,6 +124,9 @@ bool ViewerApp::OnInit() {
 
     const app::TForm1Services services{*window_, window_->Browser(), boxes_, inputs_, dialogs_, *search_};
     form_ = std::make_unique<app::TForm1>(state_, services);
+    if (preload_) {
+        form_->UsePreload(std::move(preload_));
+    }
     window_->Attach(*form_);
     handOverWatch_ = std::make_unique<HandOverWatch>(
         *instance_, guard_, [this](const std::string& name) {

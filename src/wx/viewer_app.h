@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/book_preload.h"
 #include "app/tform1.h"
 #include "app/viewer_state.h"
 #include "drop_routing.h"
@@ -36,6 +37,7 @@ public:
 private:
     wxWindow* DialogParent() const;
     void ShowStartupFailure(const std::string& text);
+    void StartBookPreload();
     void OnTerminationSignal(int signal);
     [[noreturn]] void EndAtOnce(int signal);
 
@@ -44,6 +46,9 @@ private:
     app::ViewerState state_;
     // Held while the viewer runs: marks the private folder as a live viewer's.
     support::UniqueFd folderInUse_;
+    // The book's extraction and configuration, started before the window is made and handed to
+    // the main window's logic once it exists.
+    std::unique_ptr<app::BookPreload> preload_;
     MessageBoxDialog boxes_;
     InputBoxDialog inputs_;
     FileDialogs dialogs_;

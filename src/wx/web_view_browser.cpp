@@ -23,14 +23,6 @@ namespace {
 
 // Pages of a book that forbids selection get this at the start of every document: nothing can
 // be selected, dragged out or copied, by mouse, keyboard or script-free menus.
-constexpr const char* kContextMenuHandler = "vellumarkContextMenu";
-constexpr const char* kContextMenuScript = R"JS(
-window.addEventListener('contextmenu', function (e) {
-  e.preventDefault();
-  window.webkit.messageHandlers.vellumarkContextMenu.postMessage('');
-}, true);
-)JS";
-
 constexpr const char* kNoSelectionScript = R"JS(
 (function () {
   var css = '*, *::before, *::after { -webkit-user-select: none !important; user-select: none !important; }';
@@ -80,20 +72,15 @@ WebViewBrowser::WebViewBrowser(wxWindow* parent, HandlerGuard& guard) : guard_(g
     if (view_ == nullptr) {
         throw std::runtime_error("The page view (WebKitGTK) could not be created.");
     }
-    view_->EnableContextMenu(false);
     view_->Bind(wxEVT_WEBVIEW_NAVIGATING, &WebViewBrowser::OnNavigating, this);
     view_->Bind(wxEVT_WEBVIEW_NAVIGATED, &WebViewBrowser::OnNavigated, this);
     view_->Bind(wxEVT_WEBVIEW_LOADED, &WebViewBrowser::OnLoaded, this);
     view_->Bind(wxEVT_WEBVIEW_ERROR, &WebViewBrowser::OnError, this);
     view_->Bind(wxEVT_WEBVIEW_NEWWINDOW, &WebViewBrowser::OnNewWindow, this);
-    // WebKit keeps right clicks to itself; the page reports them through a script message
-    // instead, and the viewer's own menu opens in place of WebKit's.
-    view_->AddScriptMessageHandler(kContextMenuHandler);
-    view_->Bind(wxEVT_WEBVIEW_SCRIPT_MESSAGE_RECEIVED, [this](wxWebViewEvent&) {
-        if (events_.contextMenu) {
-            view_->CallAfter([this] { events_.contextMenu(); });
-        }
-    });
+    // The viewer's own menu opens in place of WebKit's. The report channel's script tells of right
+    // clicks in a document (and keeps WebKit's menu shut); WebKit's own request for its menu
+    // covers a document the script has not reached.
+    contextMenu_ = std::make_unique<NativeContextMenu>(view_, [this] { OpenContextMenu(); });
     reports_ = std::make_unique<PageReportChannel>(
         view_, [this](PageReport report, const std::string& uri) { OnPageReport(report, uri); });
     ApplyUserScripts();
@@ -255,6 +242,10 @@ void WebViewBrowser::OnNavigated(wxWebViewEvent& event) {
 }
 
 void WebViewBrowser::OnPageReport(PageReport report, const std::string& uri) {
+    if (report == PageReport::ContextMenu) {
+        OpenContextMenu();
+        return;
+    }
     if (report == PageReport::Gone) {
         shown_.DocumentGone(uri);
         return;
@@ -268,6 +259,13 @@ void WebViewBrowser::OnPageReport(PageReport report, const std::string& uri) {
             events_.documentParsed(address);
         }
     });
+}
+
+void WebViewBrowser::OpenContextMenu() {
+    // The menu runs a loop of its own: it opens once WebKit's handling of the click has returned.
+    if (events_.contextMenu) {
+        view_->CallAfter([this] { events_.contextMenu(); });
+    }
 }
 
 void WebViewBrowser::OnLoaded(wxWebViewEvent& event) {
@@ -398,7 +396,6 @@ void WebViewBrowser::SetTextSelectionEnabled(bool enabled) {
 void WebViewBrowser::ApplyUserScripts() {
     view_->RemoveAllUserScripts();
     reports_->AddScript();
-    view_->AddUserScript(kContextMenuScript, wxWEBVIEW_INJECT_AT_DOCUMENT_START);
     if (!selectionEnabled_) {
         view_->AddUserScript(kNoSelectionScript, wxWEBVIEW_INJECT_AT_DOCUMENT_START);
     }

@@ -3,6 +3,7 @@
 #include "browser_control/browser_control.h"
 #include "browser_control/shown_documents.h"
 #include "handler_guard.h"
+#include "native_context_menu.h"
 #include "page_report_channel.h"
 
 #include <functional>
@@ -62,6 +63,7 @@ private:
     void OnNavigated(wxWebViewEvent& event);
     void OnPageReport(PageReport report, const std::string& uri);
     void OnLoaded(wxWebViewEvent& event);
+    void OpenContextMenu();
     void OnError(wxWebViewEvent& event);
     void OnNewWindow(wxWebViewEvent& event);
     void ApplyUserScripts();
@@ -77,6 +79,7 @@ private:
     HandlerGuard& guard_;
     BrowserEvents events_;
     std::unique_ptr<PageReportChannel> reports_;
+    std::unique_ptr<NativeContextMenu> contextMenu_;
     browser_control::ShownDocuments shown_;
     bool selectionEnabled_ = true;
     // A reload asks for the address already shown, which would pass for a jump inside the shown

@@ -144,16 +144,19 @@ def back_forward_home(case):
 
 
 def context_menu(case):
+    # The second page cancels right clicks itself, as pages that guard their text often do.
+    guarded = colour_page(GREEN, marker="two").replace("<body ", "<body oncontextmenu='return false' ")
     book = case.make_book({
         "index.html": colour_page(RED, link="second.html", marker="one"),
-        "second.html": colour_page(GREEN, marker="two"),
+        "second.html": guarded,
     })
     viewer = case.start(book)
     case.expect_page(RED, "the first page")
     x, y = case.page_point()
     viewer.click(x, y)
     case.expect_page(GREEN, "the second page after a click")
-    # The page area's right click opens the viewer's own menu, whose first item is Back.
+    # The page area's right click opens the viewer's own menu, whose first item is Back, whatever
+    # the page does with the click.
     menu_shown = lambda: not close_to(viewer.screen.pixel(x + 30, y + 12), GREEN)
     for attempt in range(3):
         # Right after a left click at the same spot a right click can be taken as part of it.

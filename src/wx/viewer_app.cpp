@@ -6,6 +6,7 @@
 #include "protect/page_password.h"
 #include "startup_timing.h"
 #include "support/home_folder.h"
+#include "support/paths.h"
 #include "support/private_folder.h"
 #include "support/stale_folders.h"
 
@@ -81,10 +82,7 @@ bool ViewerApp::OnInit() {
         folderInUse_ = support::MarkFolderInUse(state_.TempFolder);
         state_.StaleFolderBase = support::PrivateFolderBase();
         state_.PagePasswordFolder = protect::DefaultPagePasswordFolder();
-        state_.HomeFolder = support::HomeFolder();
-        if (state_.HomeFolder.back() != '/') {
-            state_.HomeFolder += '/';
-        }
+        state_.HomeFolder = support::WithTrailingSlash(support::HomeFolder());
         state_.Arguments = arguments_;
         window_ = std::make_unique<MainWindow>(guard_);
     } catch (const std::exception& error) {

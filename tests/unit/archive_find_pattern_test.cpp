@@ -1,4 +1,5 @@
 #include "archive/extract.h"
+#include "archive/find_pattern.h"
 #include "support/text_helpers.h"
 #include "test_support/reference_find_pattern.h"
 #include "test_support/temp_dir.h"

@@ -3,6 +3,7 @@
 // that copy for the start of the book.
 
 #include "archive/extract.h"
+#include "archive/find_pattern.h"
 #include "support/private_folder.h"
 #include "support/viewer_mark.h"
 #include "test_support/archive_fixture.h"
@@ -43,7 +44,7 @@ protected:
 
     // A copy of the probe with the archive appended, as the book tool makes a book of the viewer.
     std::string ProbeBook(const std::string& archive) {
-        const std::string path = dir / "probe-book";
+        std::string path = dir / "probe-book";
         testing::WriteFile(path, testing::ReadFile(VELLUMARK_PROBE_EXE) + archive);
         ::chmod(path.c_str(), 0755);
         return path;

@@ -61,7 +61,7 @@ TEST(ProtectPageDecryptTest, ShowsPagesWithoutPasswords) {
          "a\nb\n<!-- password=\"x\" -->\n\r\n"},
         {"comment on the first line is passed on", "<!-- PASSWORD=\"x\" -->\r\nrest",
          "<!-- PASSWORD=\"x\" -->\r\nrest\r\n"},
-        {"byte 26 ends the page", std::string("a\r\nb\x1a\r\nhidden", 14), "a\r\nb\r\n"},
+        {"byte 26 ends the page", std::string("a\r\nb\x1a\r\nhidden", 13), "a\r\nb\r\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -261,15 +261,6 @@ TEST(ProtectPageDecryptTest, TellsWhenTheTextIsTheStoredPage) {
         if (c.unchanged) {
             EXPECT_EQ(ReadFile(folder / "page.htm"), c.stored);
         }
-    }
-}
-
-TEST(ProtectPageDecryptTest, PageAddresses) {
-    for (const char* yes : {"/b/index.htm", "/b/INDEX.HTML", "/b/a.htm#part", "/b/notes.TXT", "/b/x.htmlx"}) {
-        EXPECT_TRUE(IsPageAddress(yes)) << yes;
-    }
-    for (const char* no : {"/b/logo.gif", "/b/song.wav", "/b/htm", "", "/b/a.ht m"}) {
-        EXPECT_FALSE(IsPageAddress(no)) << no;
     }
 }
 

@@ -3,7 +3,7 @@
 #include "fakes/fake_input_box.h"
 #include "fakes/fake_message_box.h"
 #include "protect/page_format.h"
-#include "support/copy_file.h"
+#include "support/files.h"
 #include "support/io_error.h"
 #include "test_support/temp_dir.h"
 
@@ -31,7 +31,7 @@ protected:
 
     // A page of the book, stored with `bytes`.
     std::string Page(const std::string& name, const std::string& bytes) {
-        const std::string path = book + "/" + name;
+        std::string path = book + "/" + name;
         WriteFile(path, bytes);
         return path;
     }

@@ -2,7 +2,7 @@
 
 #include "fakes/fake_input_box.h"
 #include "fakes/fake_message_box.h"
-#include "support/copy_file.h"
+#include "support/files.h"
 #include "support/ini_text.h"
 #include "support/io_error.h"
 #include "test_support/temp_dir.h"

@@ -1,5 +1,6 @@
 #include "app/first_page.h"
 #include "app/path_checks.h"
+#include "support/files.h"
 
 #include "app/viewer_fixture.h"
 #include "protect/page_format.h"
@@ -34,7 +35,7 @@ TEST_F(StartupTest, NormalStartShowsTheBooksFirstPageAndShutdownRemovesEverythin
     EXPECT_EQ(window.caption, "My Book");
     EXPECT_EQ(window.bounds, (FakeMainWindowView::Bounds{140, 80, 800, 600}));
     EXPECT_EQ(window.logoPaths, std::vector<std::string>{Private("rhcorner.gif")});
-    EXPECT_TRUE(IsExistingFile(Private("rhcorner.gif")));
+    EXPECT_TRUE(support::FileExists(Private("rhcorner.gif")));
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_TRUE(inputs.shown.empty());
     EXPECT_TRUE(window.shownAtStart);
@@ -336,7 +337,7 @@ TEST_F(StartupTest, ButtonPicturesAndTheLogoAreFoundInAnyLetterCase) {
     EXPECT_EQ(window.pictures[0].path, Private("Back.BMP"));
     EXPECT_EQ(window.pictures[1].path, Private("home.bmp"));
     EXPECT_EQ(window.logoPaths, std::vector<std::string>{"Brand.GIF"});
-    EXPECT_FALSE(IsExistingFile(Private("brand.gif"))) << "the book's own logo, not the built-in one";
+    EXPECT_FALSE(support::FileExists(Private("brand.gif"))) << "the book's own logo, not the built-in one";
     Form().FormDestroy();
 }
 

@@ -4,6 +4,7 @@
 #include "fakes/fake_message_box.h"
 #include "fakes/fake_search_dialog_view.h"
 #include "instance/scratch_folder.h"
+#include "support/paths.h"
 #include "test_support/reference_find_pattern.h"
 
 #include <gtest/gtest.h>
@@ -216,7 +217,7 @@ TEST(SearchDialog, AgreesWithTheWindowWalkOnRandomBooks) {
 
         std::vector<std::string> expected;
         for (const auto& path : f.files) {
-            if (IsSearchablePage(path) && testing::ReferenceFindPattern(path, phrase, 1) != -1) {
+            if (support::IsPageAddress(path) && testing::ReferenceFindPattern(path, phrase, 1) != -1) {
                 expected.push_back(path);
             }
         }

@@ -48,5 +48,28 @@ TEST(TextLinesTest, EveryWrittenLineEndsWithCrLf) {
     EXPECT_EQ(SplitPageLines(JoinTextLines(lines)), lines);
 }
 
+TEST(TextLinesTest, LinesKeepingEndsGiveBackTheInputExactly) {
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::vector<TextLine> lines;
+    } cases[] = {
+        {"empty", "", {}},
+        {"every kind of ending", "a\r\nb\nc\rd", {{"a", "\r\n"}, {"b", "\n"}, {"c", "\r"}, {"d", ""}}},
+        {"line feed then carriage return is two breaks", "a\n\rb", {{"a", "\n"}, {"", "\r"}, {"b", ""}}},
+        {"break at the very end", "a\r\n", {{"a", "\r\n"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto lines = SplitLinesKeepingEnds(c.bytes);
+        EXPECT_EQ(lines, c.lines);
+        std::string joined;
+        for (const auto& line : lines) {
+            joined += line.text + line.ending;
+        }
+        EXPECT_EQ(joined, c.bytes);
+    }
+}
+
 } // namespace
 } // namespace vellumark::support

@@ -1,4 +1,6 @@
-#include "support/copy_file.h"
+#include "protect/copy_file.h"
+
+#include "support/files.h"
 
 #include <array>
 #include <cerrno>
@@ -6,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace vellumark::support {
+namespace vellumark::protect {
 
 namespace {
 
@@ -65,18 +67,13 @@ bool WriteAll(int fd, const char* bytes, std::size_t size) {
 
 } // namespace
 
-bool FileExists(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
-}
-
 bool CopyFileWithPrompts(const std::string& source, const std::string& destination, bool askBeforeReplace,
                          ui::MessageBoxService& boxes) {
-    if (!FileExists(source)) {
+    if (!support::FileExists(source)) {
         boxes.ShowMessage("File not Found\r\n" + source, ErrorTitle, MessageKind::Error, MessageButtons::Ok);
         return false;
     }
-    if (askBeforeReplace && FileExists(destination)) {
+    if (askBeforeReplace && support::FileExists(destination)) {
         const auto answer = boxes.ShowMessage("File Exists\r\nReplace " + destination, WarningTitle,
                                               MessageKind::Warning, MessageButtons::YesNo);
         if (answer == MessageAnswer::No) {
@@ -85,10 +82,10 @@ bool CopyFileWithPrompts(const std::string& source, const std::string& destinati
     }
 
     int in = OpenSource(source);
+    const std::string notFound = "File not found " + source + "\r\nPlease Insert Disk with file " + source;
     while (in < 0) {
         const auto answer =
-            boxes.ShowMessage("File not found " + source + "\r\nPlease Insert Disk with file " + source,
-                              WarningTitle, MessageKind::Warning, MessageButtons::AbortRetry);
+            boxes.ShowMessage(notFound, WarningTitle, MessageKind::Warning, MessageButtons::AbortRetry);
         if (answer != MessageAnswer::Retry) {
             return false;
         }
@@ -130,4 +127,4 @@ bool CopyFileWithPrompts(const std::string& source, const std::string& destinati
     return ok;
 }
 
-} // namespace vellumark::support
+} // namespace vellumark::protect

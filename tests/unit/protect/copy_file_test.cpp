@@ -1,4 +1,6 @@
-#include "support/copy_file.h"
+#include "protect/copy_file.h"
+
+#include "support/files.h"
 
 #include "fakes/fake_message_box.h"
 #include "test_support/temp_dir.h"
@@ -8,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace vellumark::support {
+namespace vellumark::protect {
 namespace {
 
 using testing::FakeMessageBox;
@@ -112,7 +114,7 @@ TEST_F(CopyFileTest, UnopenableSourceIsRetriedUntilTheReaderGivesUp) {
     EXPECT_EQ(boxes.shown[0].text, insertDisk);
     EXPECT_EQ(boxes.shown[0].kind, MessageKind::Warning);
     EXPECT_EQ(boxes.shown[0].buttons, MessageButtons::AbortRetry);
-    EXPECT_FALSE(FileExists(destination));
+    EXPECT_FALSE(support::FileExists(destination));
 
     boxes.shown.clear();
     int retries = 0;
@@ -160,4 +162,4 @@ TEST_F(CopyFileTest, FailedWriteBringsIoErrorBox) {
 }
 
 } // namespace
-} // namespace vellumark::support
+} // namespace vellumark::protect

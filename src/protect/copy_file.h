@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-namespace vellumark::support {
+namespace vellumark::protect {
 
 // The size of the one copy buffer; a file of this size is copied in one block.
 inline constexpr std::size_t CopyBufferSize = 8192;
@@ -20,7 +20,4 @@ inline constexpr std::size_t CopyBufferSize = 8192;
 bool CopyFileWithPrompts(const std::string& source, const std::string& destination, bool askBeforeReplace,
                          ui::MessageBoxService& boxes);
 
-// True when a file (not a folder) exists at path, following symbolic links.
-bool FileExists(const std::string& path);
-
-} // namespace vellumark::support
+} // namespace vellumark::protect

@@ -1,4 +1,4 @@
-#include "support/file_bytes.h"
+#include "support/files.h"
 
 #include "support/io_error.h"
 
@@ -15,29 +15,8 @@ namespace vellumark::support {
 namespace {
 
 [[noreturn]] void Fail(const std::string& what, const std::string& path, int error) {
-    throw IoError(what + " " + path + ": " + std::strerror(error));
+    throw IoError(what + " " + path + ": " + std::strerror(error), error);
 }
-
-// Closes the descriptor when the scope ends, whatever path leaves it.
-class FdCloser {
-public:
-    explicit FdCloser(int fd) : fd_(fd) {}
-    FdCloser(const FdCloser&) = delete;
-    FdCloser& operator=(const FdCloser&) = delete;
-    ~FdCloser() {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-    }
-    int Release() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
-
-private:
-    int fd_;
-};
 
 void WriteAll(int fd, std::string_view bytes, const std::string& path) {
     std::size_t done = 0;
@@ -55,32 +34,30 @@ void WriteAll(int fd, std::string_view bytes, const std::string& path) {
 
 } // namespace
 
-FileReader::FileReader(const std::string& path) : path_(path) {
-    // Non-blocking so that a FIFO at the path cannot hang the viewer; only regular files are read.
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd_ < 0) {
+FileReader::FileReader(const std::string& path, ReadableFiles kinds) : path_(path) {
+    // For regular files only, the open is non-blocking so that a FIFO at the path cannot hang the
+    // viewer before it is refused; a pipe the caller asked for is opened as usual, to wait for its
+    // writer.
+    const int nonBlocking = kinds == ReadableFiles::RegularOnly ? O_NONBLOCK : 0;
+    fd_.Reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | nonBlocking));
+    if (!fd_.Valid()) {
         Fail("Cannot open", path, errno);
     }
-    FdCloser closer(fd_);
     struct stat info {};
-    if (::fstat(fd_, &info) != 0) {
+    if (::fstat(fd_.Get(), &info) != 0) {
         Fail("Cannot read", path, errno);
     }
-    if (!S_ISREG(info.st_mode)) {
+    if (kinds == ReadableFiles::RegularOnly && !S_ISREG(info.st_mode)) {
         Fail("Cannot open", path, S_ISDIR(info.st_mode) ? EISDIR : EINVAL);
     }
-    closer.Release();
-}
-
-FileReader::~FileReader() {
-    if (fd_ >= 0) {
-        ::close(fd_);
+    if (S_ISREG(info.st_mode) && info.st_size > 0) {
+        sizeHint_ = static_cast<std::size_t>(info.st_size);
     }
 }
 
 std::size_t FileReader::Read(char* buffer, std::size_t size) {
     for (;;) {
-        const ssize_t n = ::read(fd_, buffer, size);
+        const ssize_t n = ::read(fd_.Get(), buffer, size);
         if (n >= 0) {
             return static_cast<std::size_t>(n);
         }
@@ -90,14 +67,39 @@ std::size_t FileReader::Read(char* buffer, std::size_t size) {
     }
 }
 
+bool FileExists(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
+}
+
 std::string ReadFileBytes(const std::string& path) {
-    FileReader reader(path);
     std::string bytes;
-    char buffer[65536];
-    while (const std::size_t n = reader.Read(buffer, sizeof buffer)) {
-        bytes.append(buffer, n);
-    }
+    ReadFileBytes(path, bytes, ReadableFiles::RegularOnly);
     return bytes;
+}
+
+void ReadFileBytes(const std::string& path, std::string& bytes, ReadableFiles kinds) {
+    bytes.clear();
+    FileReader reader(path, kinds);
+    bytes.reserve(reader.SizeHint());
+    // Read straight into the string, a large piece at a time; the size is a hint only, so a file
+    // that grows or shrinks meanwhile is read as it ends up.
+    constexpr std::size_t Piece = std::size_t{1} << 20;
+    for (;;) {
+        const std::size_t used = bytes.size();
+        bytes.resize(used + Piece);
+        std::size_t got = 0;
+        try {
+            got = reader.Read(bytes.data() + used, Piece);
+        } catch (...) {
+            bytes.clear();
+            throw;
+        }
+        bytes.resize(used + got);
+        if (got == 0) {
+            return;
+        }
+    }
 }
 
 void WriteFileBytes(const std::string& path, const std::string& bytes) {
@@ -107,42 +109,34 @@ void WriteFileBytes(const std::string& path, const std::string& bytes) {
 }
 
 FileWriter::FileWriter(const std::string& path) : path_(path) {
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd_ < 0) {
+    fd_.Reset(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (!fd_.Valid()) {
         Fail("Cannot create", path, errno);
     }
 }
 
-FileWriter::~FileWriter() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-    }
-}
-
 void FileWriter::Write(std::string_view bytes) {
-    if (fd_ < 0) {
+    if (!fd_.Valid()) {
         throw IoError("Cannot write " + path_ + ": the file is closed");
     }
-    WriteAll(fd_, bytes, path_);
+    WriteAll(fd_.Get(), bytes, path_);
 }
 
 void FileWriter::Truncate(std::uint64_t size) {
-    if (fd_ < 0) {
+    if (!fd_.Valid()) {
         throw IoError("Cannot write " + path_ + ": the file is closed");
     }
-    if (::ftruncate(fd_, static_cast<off_t>(size)) != 0 ||
-        ::lseek(fd_, static_cast<off_t>(size), SEEK_SET) < 0) {
+    if (::ftruncate(fd_.Get(), static_cast<off_t>(size)) != 0 ||
+        ::lseek(fd_.Get(), static_cast<off_t>(size), SEEK_SET) < 0) {
         Fail("Cannot write", path_, errno);
     }
 }
 
 void FileWriter::Close() {
-    if (fd_ < 0) {
+    if (!fd_.Valid()) {
         return;
     }
-    const int fd = fd_;
-    fd_ = -1;
-    if (::close(fd) != 0) {
+    if (::close(fd_.Release()) != 0) {
         Fail("Cannot write", path_, errno);
     }
 }
@@ -153,7 +147,7 @@ void ReplaceFileBytes(const std::string& path, const std::string& bytes, mode_t 
     if (fd < 0) {
         Fail("Cannot create", path, errno);
     }
-    FdCloser closer(fd);
+    UniqueFd closer(fd);
     try {
         if (::fchmod(fd, mode) != 0) {
             Fail("Cannot create", path, errno);

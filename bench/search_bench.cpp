@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,7 +57,7 @@ public:
     void Navigate(const std::string& path) override { navigated = path; }
     void GoBack() override {}
     void GoForward() override {}
-    void Print() override {}
+    std::optional<std::string> Print(const std::string&) override { return std::nullopt; }
     void SelectAll() override {}
     void CopyToClipboard() override {}
     void StopSound() override {}

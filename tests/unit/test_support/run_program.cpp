@@ -17,6 +17,7 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
     std::vector<std::string> argStore{program};
     argStore.insert(argStore.end(), args.begin(), args.end());
     std::vector<char*> argv;
+    argv.reserve(argStore.size() + 1);
     for (auto& a : argStore) {
         argv.push_back(a.data());
     }
@@ -35,6 +36,7 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
         }
     }
     std::vector<char*> envp;
+    envp.reserve(envStore.size() + 1);
     for (auto& e : envStore) {
         envp.push_back(e.data());
     }

@@ -5,7 +5,7 @@
 #include "archive/entry_plan.h"
 #include "archive/extraction_seams.h"
 #include "archive/folder_chain.h"
-#include "archive/inflate.h"
+#include "archive/inflate/inflate.h"
 #include "archive/source_reader.h"
 #include "support/paths.h"
 #include "support/text_helpers.h"

@@ -1,6 +1,6 @@
-#include "archive/inflate.h"
+#include "archive/inflate/inflate.h"
 
-#include "archive/inflate_state.h"
+#include "archive/inflate/inflate_state.h"
 
 #include <memory>
 #include <new>

@@ -22,9 +22,9 @@ public:
 };
 
 enum class InflateResult {
-    Complete,     // the final block ended
-    DataError,    // a decoding error ended the entry
-    OutputError,  // the output refused bytes
+    Complete,    // the final block ended
+    DataError,   // a decoding error ended the entry
+    OutputError, // the output refused bytes
 };
 
 // Decodes one entry's deflate stream (RFC 1951). Takes at most compressedSize bytes from `in`.

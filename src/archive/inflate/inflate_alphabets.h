@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/inflate_huffman.h"
+#include "archive/inflate/inflate_huffman.h"
 
 #include <array>
 #include <cstdint>
@@ -9,7 +9,7 @@
 // table entries without their code bits.
 namespace vellumark::archive::inflate_detail {
 
-inline constexpr unsigned kLiteralLengthSymbolCount = 288;
+inline constexpr unsigned kLiteralLengthSymbolCount = kMaxSymbolCount;
 inline constexpr unsigned kDistanceSymbolCount = 32;
 inline constexpr unsigned kCodeLengthSymbolCount = 19;
 
@@ -18,6 +18,13 @@ inline constexpr unsigned kCodeLengthSymbolCount = 19;
 inline constexpr unsigned kLiteralLengthRootBits = 11;
 inline constexpr unsigned kDistanceRootBits = 8;
 inline constexpr unsigned kCodeLengthRootBits = 7; // code-length codes are at most 7 bits
+
+// Every table's room, reserved once per stream so that no block has to allocate. A code-length
+// code is never longer than its root, so its table has no subtables.
+inline constexpr std::size_t kLiteralLengthTableSlots =
+    MostTableSlots(kLiteralLengthRootBits, kLiteralLengthSymbolCount);
+inline constexpr std::size_t kDistanceTableSlots = MostTableSlots(kDistanceRootBits, kDistanceSymbolCount);
+inline constexpr std::size_t kCodeLengthTableSlots = std::size_t{1} << kCodeLengthRootBits;
 
 // 0-255 literal bytes, 256 end of block, 257-285 lengths, 286 and 287 invalid (they may have
 // codes in a fixed or dynamic block but never appear in valid data).

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/inflate_input.h"
+#include "archive/inflate/inflate_input.h"
 
 #include <cstdint>
 #include <cstring>

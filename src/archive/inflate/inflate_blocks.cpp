@@ -1,6 +1,6 @@
 // The three block types of RFC 1951, 3.2.3-3.2.7, one function each.
-#include "archive/inflate_alphabets.h"
-#include "archive/inflate_state.h"
+#include "archive/inflate/inflate_alphabets.h"
+#include "archive/inflate/inflate_state.h"
 
 #include <algorithm>
 #include <array>
@@ -10,10 +10,9 @@ namespace vellumark::archive::inflate_detail {
 
 InflateState::InflateState(CompressedInput& source, std::uint32_t compressedSize, DecodedOutput& sink)
     : in(source, compressedSize), out(sink) {
-    // Room for the root and the most subtables a code can need, so no block has to allocate.
-    literalLength.slots.reserve((1u << kLiteralLengthRootBits) + kLiteralLengthSymbolCount * 16);
-    distance.slots.reserve((1u << kDistanceRootBits) + kDistanceSymbolCount * 128);
-    codeLength.slots.reserve(1u << kCodeLengthRootBits);
+    literalLength.slots.reserve(kLiteralLengthTableSlots);
+    distance.slots.reserve(kDistanceTableSlots);
+    codeLength.slots.reserve(kCodeLengthTableSlots);
 }
 
 // Block header: BFINAL (1 bit), then BTYPE (2 bits).

@@ -3,7 +3,7 @@
 // runs while at least EntryInput::kFastMargin input bytes are in hand (so refills load whole
 // words without checks), and a careful one that decodes one code at a time near the end of the
 // entry's data, where the stream may run out and reads on as one-bits.
-#include "archive/inflate_state.h"
+#include "archive/inflate/inflate_state.h"
 
 #include <cstring>
 

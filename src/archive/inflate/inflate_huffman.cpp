@@ -1,12 +1,10 @@
-#include "archive/inflate_huffman.h"
+#include "archive/inflate/inflate_huffman.h"
 
 #include <array>
 
 namespace vellumark::archive::inflate_detail {
 
 namespace {
-
-constexpr unsigned kMaxCodeLength = 15;
 
 std::uint32_t ReverseBits(std::uint32_t code, unsigned length) {
     std::uint32_t reversed = 0;
@@ -62,7 +60,7 @@ CodeSet BuildDecodeTable(std::span<const std::uint8_t> lengths, const std::uint3
         offset[length + 1] = offset[length] + count[length];
     }
     const unsigned codes = offset[kMaxCodeLength + 1];
-    std::array<std::uint16_t, 288> sorted{};
+    std::array<std::uint16_t, kMaxSymbolCount> sorted{};
     for (std::size_t symbol = 0; symbol < lengths.size(); ++symbol) {
         if (lengths[symbol] != 0) {
             sorted[offset[lengths[symbol]]++] = static_cast<std::uint16_t>(symbol);
@@ -77,7 +75,7 @@ CodeSet BuildDecodeTable(std::span<const std::uint8_t> lengths, const std::uint3
         code = (code + count[length - 1]) << 1;
         nextCode[length] = code;
     }
-    std::array<std::uint16_t, 288> reversed{};
+    std::array<std::uint16_t, kMaxSymbolCount> reversed{};
     for (unsigned i = 0; i < codes; ++i) {
         const unsigned length = lengths[sorted[i]];
         reversed[i] = static_cast<std::uint16_t>(ReverseBits(nextCode[length]++, length));

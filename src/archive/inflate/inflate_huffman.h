@@ -45,6 +45,17 @@ constexpr std::uint32_t Value(std::uint32_t e) {
 }
 } // namespace entry
 
+// The longest code deflate allows (RFC 1951, 3.2.7: code lengths 0-15).
+inline constexpr unsigned kMaxCodeLength = 15;
+// The largest alphabet: literal/length, 256 bytes, end of block, 29 lengths and 2 unused symbols.
+inline constexpr std::size_t kMaxSymbolCount = 288;
+
+// The most slots a table for `symbolCount` symbols can need: the root, and for each symbol at most
+// one subtable, which is never wider than the bits of the longest code beyond the root.
+constexpr std::size_t MostTableSlots(unsigned rootBits, std::size_t symbolCount) {
+    return (std::size_t{1} << rootBits) + symbolCount * (std::size_t{1} << (kMaxCodeLength - rootBits));
+}
+
 // A canonical Huffman code turned into lookup tables: a root table indexed by the next rootBits
 // bits of the stream; codes longer than that continue in subtables stored after the root.
 struct DecodeTable {
@@ -58,9 +69,10 @@ enum class CodeSet {
     OverSubscribed, // more codes of some length than the lengths allow: no prefix code at all
 };
 
-// Builds the table for the code whose lengths (0: symbol unused, at most 15) are given, one per
-// symbol. symbolEntries holds each symbol's meaning (an entry without its code bits). Lengths
-// that are all 0 give a table of invalid slots, so any use of the code is a decoding error.
+// Builds the table for the code whose lengths (0: symbol unused, at most kMaxCodeLength) are given,
+// one per symbol, for at most kMaxSymbolCount symbols. symbolEntries holds each symbol's meaning (an entry
+// without its code bits). Lengths that are all 0 give a table of invalid slots, so any use of the code is a
+// decoding error.
 CodeSet BuildDecodeTable(std::span<const std::uint8_t> lengths, const std::uint32_t* symbolEntries,
                          unsigned rootBits, DecodeTable& table);
 

@@ -1,4 +1,4 @@
-#include "archive/inflate_input.h"
+#include "archive/inflate/inflate_input.h"
 
 #include <algorithm>
 #include <cstring>

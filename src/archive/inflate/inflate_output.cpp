@@ -1,4 +1,4 @@
-#include "archive/inflate_output.h"
+#include "archive/inflate/inflate_output.h"
 
 #include <cstring>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "archive/inflate_bits.h"
-#include "archive/inflate_huffman.h"
-#include "archive/inflate_input.h"
-#include "archive/inflate_output.h"
+#include "archive/inflate/inflate_bits.h"
+#include "archive/inflate/inflate_huffman.h"
+#include "archive/inflate/inflate_input.h"
+#include "archive/inflate/inflate_output.h"
 
 namespace vellumark::archive::inflate_detail {
 

@@ -34,10 +34,10 @@ protected:
 
     // Extracts the book, then checks that the folder holding the extraction folder is as it was
     // apart from the extraction folder's own content.
-    ExtractResult ExtractAndCheckConfinement(const std::string& archive, ExtractOptions options = {}) {
+    ExtractResult ExtractAndCheckConfinement(const std::string& archive, const ExtractOptions& options = {}) {
         const std::string book = WriteBook(archive);
         const auto besideBefore = Beside();
-        const auto result = Extract(book, options);
+        auto result = Extract(book, options);
         EXPECT_EQ(Beside(), besideBefore);
         EXPECT_EQ(testing::ReadFile(dir / "outside/victim.txt"), "precious");
         return result;

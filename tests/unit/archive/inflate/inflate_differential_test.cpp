@@ -1,7 +1,7 @@
 // Streams from independent encoders (zlib at several levels and strategies, libdeflate at its
 // strongest level, stored blocks written by hand) must decode to exactly the bytes they were
 // made from. The data is generated from fixed seeds, so every run checks the same streams.
-#include "inflate_test_support.h"
+#include "archive/inflate/inflate_test_support.h"
 
 #include <gtest/gtest.h>
 #include <libdeflate.h>

@@ -1,7 +1,7 @@
 // The decode table builder on its own: which code sets it accepts, and that every code, short or
 // long enough to need a subtable, leads to its own symbol.
-#include "archive/inflate_huffman.h"
-#include "inflate_test_support.h"
+#include "archive/inflate/inflate_huffman.h"
+#include "archive/inflate/inflate_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // What reaches the output when a stream is damaged part way, and what the decoder takes from
 // its input.
-#include "inflate_test_support.h"
+#include "archive/inflate/inflate_test_support.h"
 
 #include <gtest/gtest.h>
 

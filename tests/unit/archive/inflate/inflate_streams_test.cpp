@@ -1,7 +1,7 @@
 // Tiny deflate streams built field by field, each expecting one outcome. zlib decodes the same
 // bytes as a control wherever it agrees with this decoder; the cases where it does not are the
 // decoder's deliberate differences and say so.
-#include "inflate_test_support.h"
+#include "archive/inflate/inflate_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -406,7 +406,7 @@ namespace {
 // where the output buffer had room for just one longest match, wrote one byte past its end and
 // the decoder then looped for ever. Checked at each alignment around that point.
 TEST(InflateFuzzRegression, LiteralThenLongestMatchAtTheEndOfTheOutputBuffer) {
-    constexpr std::size_t kBufferEnd = 4 * 32768;
+    constexpr std::size_t kBufferEnd = std::size_t{4} * 32768;
     for (std::size_t before = kBufferEnd - 262; before <= kBufferEnd - 255; ++before) {
         SCOPED_TRACE(before);
         DeflateWriter w;

@@ -3,7 +3,7 @@
 // Helpers shared by the decoder's tests: in-memory input and output, a bit writer for building
 // deflate streams by hand, and zlib as an independent decoder to compare with.
 
-#include "archive/inflate.h"
+#include "archive/inflate/inflate.h"
 
 #include <zlib.h>
 

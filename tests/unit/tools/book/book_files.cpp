@@ -1,4 +1,4 @@
-#include "book_tool/book_files.h"
+#include "tools/book/book_files.h"
 
 #include "test_support/temp_dir.h"
 

@@ -1,10 +1,10 @@
 // What the book tool checks for an author: the page a book opens on, configuration mistakes, where
 // the viewer password comes from, what list tells before shipping, and damaged books.
 
-#include "book_tool/book_tool_fixture.h"
 #include "protect/scrambler.h"
 #include "support/profile_reader.h"
 #include "support/version.h"
+#include "tools/book/book_tool_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -210,7 +210,7 @@ TEST_F(BookToolTest, ListSaysWhenTheBookOpensOnNoPage) {
 struct DamageCase {
     const char* title;
     // Makes the damaged book from the sound one; `start` is where the archive begins.
-    std::string (*damage)(std::string book, std::size_t start);
+    std::string (*damage)(const std::string& book, std::size_t start);
     const char* message; // "{B}" is the book's path
 };
 
@@ -225,29 +225,31 @@ std::size_t CentralDirectory(const std::string& book, std::size_t start) {
 // The sound book holds a.htm (deflated, the first entry), b.htm and c.htm, in this order.
 const DamageCase DamageCases[] = {
     {"CutInTheLastEntrysData",
-     [](std::string book, std::size_t start) {
+     [](const std::string& book, std::size_t start) {
          return book.substr(0, LocalHeaderOf(book, start, "c.htm") + 30 + 5 + 100);
      },
      "{B}: entry c.htm is cut short by the end of the file: the book is truncated"},
     {"CutInAHeader",
-     [](std::string book, std::size_t start) {
+     [](const std::string& book, std::size_t start) {
          return book.substr(0, LocalHeaderOf(book, start, "b.htm") + 12);
      },
      "is cut short by the end of the file: the book is truncated"},
     {"CentralDirectoryLost",
-     [](std::string book, std::size_t start) { return book.substr(0, CentralDirectory(book, start)); },
+     [](const std::string& book, std::size_t start) { return book.substr(0, CentralDirectory(book, start)); },
      "{B}: the archive ends after entry c.htm without its central directory: the book is truncated"},
     {"HeaderOverwritten",
-     [](std::string book, std::size_t start) {
-         book.replace(LocalHeaderOf(book, start, "b.htm"), 4, "JUNK");
-         return book;
+     [](const std::string& book, std::size_t start) {
+         std::string damaged = book;
+         damaged.replace(LocalHeaderOf(book, start, "b.htm"), 4, "JUNK");
+         return damaged;
      },
      "{B}: neither an entry header nor the central directory at byte"},
     {"DeflatedDataBroken",
-     [](std::string book, std::size_t start) {
+     [](const std::string& book, std::size_t start) {
          // The first block header of a.htm's stream: type 3 is reserved.
-         book[LocalHeaderOf(book, start, "a.htm") + 30 + 5] = '\x07';
-         return book;
+         std::string damaged = book;
+         damaged[LocalHeaderOf(book, start, "a.htm") + 30 + 5] = '\x07';
+         return damaged;
      },
      "damaged entry: a.htm"},
 };

@@ -2,13 +2,13 @@
 // list and extract, by Info-ZIP's unzip, and by the probe program that carries them.
 
 #include "archive/extract.h"
-#include "book_tool/book_files.h"
-#include "book_tool/book_tool_fixture.h"
-#include "book_tool/process_runner.h"
 #include "protect/page_format.h"
 #include "protect/scrambler.h"
 #include "support/profile_reader.h"
 #include "test_support/temp_dir.h"
+#include "tools/book/book_files.h"
+#include "tools/book/book_tool_fixture.h"
+#include "tools/book/process_runner.h"
 
 #include <gtest/gtest.h>
 
@@ -44,8 +44,9 @@ std::map<std::string, std::string> SampleTree() {
 }
 
 void WriteTree(const std::string& root, const std::map<std::string, std::string>& files) {
+    const std::string folder = root + "/";
     for (const auto& [name, bytes] : files) {
-        WriteFileAndFolders(root + "/" + name, bytes);
+        WriteFileAndFolders(folder + name, bytes);
     }
 }
 

@@ -1,4 +1,4 @@
-#include "book_tool/process_runner.h"
+#include "tools/book/process_runner.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -31,6 +31,7 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
         throw std::runtime_error("cannot make pipes for a child process");
     }
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (const auto& arg : argv) {
         args.push_back(const_cast<char*>(arg.c_str()));
     }

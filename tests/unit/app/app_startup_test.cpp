@@ -7,7 +7,7 @@
 #include "protect/scrambler.h"
 #include "support/io_error.h"
 #include "support/stale_folders.h"
-#include "test_support/run_program.h"
+#include "test_support/process_runner.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +55,7 @@ TEST_F(StartupTest, ABookMadeByInfoZipOpens) {
     source.Write("chapters/one.htm", "<p>one</p>");
     source.Write("chapters/two.htm", "<p>two</p>");
     std::filesystem::current_path(source.path());
-    ASSERT_EQ(testing::RunProgram("/usr/bin/zip", {"-q", "-9", "-D", "-r", books / "book.zip", "."}).exitCode,
+    ASSERT_EQ(testing::RunProcess({"/usr/bin/zip", "-q", "-9", "-D", "-r", books / "book.zip", "."}).exitCode,
               0);
     std::filesystem::current_path(startDir.path());
 

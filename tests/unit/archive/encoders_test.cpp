@@ -3,7 +3,7 @@
 #include "archive/extract.h"
 #include "test_support/archive_fixture.h"
 #include "test_support/compressors.h"
-#include "test_support/run_program.h"
+#include "test_support/process_runner.h"
 
 #include <zlib.h>
 
@@ -110,7 +110,7 @@ TEST_F(ExtractFromEncoders, PythonZipfile) {
     const std::string src = dir / "src";
     WriteSources(src, BookSources());
     std::vector<std::string> args = {
-        "-c",
+        "python3", "-c",
         "import sys, zipfile\n"
         "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED, compresslevel=9) as z:\n"
         "    for name in sys.argv[2:]:\n"
@@ -119,7 +119,7 @@ TEST_F(ExtractFromEncoders, PythonZipfile) {
     for (const auto& source : BookSources()) {
         args.push_back(source.name);
     }
-    const auto run = testing::RunProgram("python3", args, {}, src);
+    const auto run = testing::RunProcess(args, src);
     ASSERT_EQ(run.exitCode, 0);
     std::string zip = testing::ReadFile(dir / "python.zip");
     ASSERT_EQ(zip.substr(0, 4), "PK\x03\x04");
@@ -141,11 +141,11 @@ TEST_F(ExtractFromEncoders, InfoZipMaximumCompressionWithoutFolderEntries) {
     WriteSources(src, BookSources());
     // Info-ZIP stores what does not shrink (the random picture, the empty file) and marks its
     // deflated entries written at -9 with flag bit 1: a plain "zip -9" archive is a book's archive.
-    std::vector<std::string> args = {"-9", "-D", "-q", dir / "infozip.zip"};
+    std::vector<std::string> args = {"zip", "-9", "-D", "-q", dir / "infozip.zip"};
     for (const auto& source : BookSources()) {
         args.push_back(source.name);
     }
-    const auto run = testing::RunProgram("zip", args, {}, src);
+    const auto run = testing::RunProcess(args, src);
     ASSERT_EQ(run.exitCode, 0);
     const std::string zip = testing::ReadFile(dir / "infozip.zip");
     ASSERT_EQ(zip.substr(0, 10), testing::SignatureBytes()) << "first header as a book's";

@@ -8,7 +8,7 @@
 #include "support/viewer_mark.h"
 #include "test_support/archive_fixture.h"
 #include "test_support/compressors.h"
-#include "test_support/run_program.h"
+#include "test_support/process_runner.h"
 
 #include <sys/stat.h>
 
@@ -51,8 +51,8 @@ protected:
     }
 
     ProbeOutput Run(const std::string& program, bool keep) {
-        const auto run =
-            testing::RunProgram(program, keep ? Strings{"--keep"} : Strings{}, {"TMPDIR=" + Tmp()});
+        const auto run = testing::RunProcess(keep ? Strings{program, "--keep"} : Strings{program}, "", "",
+                                             {"TMPDIR=" + Tmp()});
         ProbeOutput out;
         out.exitCode = run.exitCode;
         std::istringstream lines(run.out);
@@ -131,11 +131,10 @@ TEST_F(ProbeProcess, OpensABookMadeWithInfoZip) {
     testing::WriteFile(src + "/index.htm", page);
     testing::WriteFile(src + "/pages/two.htm", "second page");
     testing::WriteFile(src + "/KESTRA.CFG", "[Window]\r\n");
-    ASSERT_EQ(
-        testing::RunProgram(
-            "zip", {"-9", "-D", "-q", "-r", dir / "book.zip", "index.htm", "pages", "KESTRA.CFG"}, {}, src)
-            .exitCode,
-        0);
+    ASSERT_EQ(testing::RunProcess(
+                  {"zip", "-9", "-D", "-q", "-r", dir / "book.zip", "index.htm", "pages", "KESTRA.CFG"}, src)
+                  .exitCode,
+              0);
     const auto out = Run(ProbeBook(testing::ReadFile(dir / "book.zip")), true);
     EXPECT_EQ(out.items, (Strings{"index.htm", "pages/two.htm", "KESTRA.CFG"}));
     EXPECT_TRUE(testing::ReadFile(out.root + "index.htm") == page);

@@ -2,9 +2,9 @@
 
 // The book tool run as users run it: a real process on real folders in a fresh scratch folder.
 
+#include "test_support/process_runner.h"
 #include "test_support/temp_dir.h"
 #include "tools/book/book_files.h"
-#include "tools/book/process_runner.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 #include "protect/page_format.h"
 #include "protect/scrambler.h"
 #include "support/profile_reader.h"
+#include "test_support/process_runner.h"
 #include "test_support/temp_dir.h"
 #include "tools/book/book_files.h"
 #include "tools/book/book_tool_fixture.h"
-#include "tools/book/process_runner.h"
 
 #include <gtest/gtest.h>
 

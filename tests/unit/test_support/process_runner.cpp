@@ -1,11 +1,14 @@
-#include "tools/book/process_runner.h"
+#include "test_support/process_runner.h"
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace vellumark::testing {
 
@@ -20,10 +23,27 @@ void ClosePair(int fds[2]) {
     }
 }
 
+// This process's environment with the extra entries set over it.
+std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extraEnvironment) {
+    std::vector<std::string> entries(extraEnvironment);
+    for (char** e = environ; *e != nullptr; ++e) {
+        const char* eq = std::strchr(*e, '=');
+        const std::string name(*e, eq ? static_cast<std::size_t>(eq - *e) : std::strlen(*e));
+        bool replaced = false;
+        for (const auto& extra : extraEnvironment) {
+            replaced = replaced || extra.compare(0, name.size() + 1, name + "=") == 0;
+        }
+        if (!replaced) {
+            entries.emplace_back(*e);
+        }
+    }
+    return entries;
+}
+
 } // namespace
 
 ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string& workingFolder,
-                         const std::string& inputFile) {
+                         const std::string& inputFile, const std::vector<std::string>& extraEnvironment) {
     int outPipe[2] = {-1, -1};
     int errPipe[2] = {-1, -1};
     if (::pipe2(outPipe, O_CLOEXEC) != 0 || ::pipe2(errPipe, O_CLOEXEC) != 0) {
@@ -36,6 +56,13 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
         args.push_back(const_cast<char*>(arg.c_str()));
     }
     args.push_back(nullptr);
+    std::vector<std::string> environment = ChildEnvironment(extraEnvironment);
+    std::vector<char*> envp;
+    envp.reserve(environment.size() + 1);
+    for (auto& entry : environment) {
+        envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
 
     const pid_t child = ::fork();
     if (child < 0) {
@@ -54,7 +81,7 @@ ProcessResult RunProcess(const std::vector<std::string>& argv, const std::string
         if (!workingFolder.empty() && ::chdir(workingFolder.c_str()) != 0) {
             ::_exit(126);
         }
-        ::execvp(args[0], args.data());
+        ::execvpe(args[0], args.data(), envp.data());
         ::_exit(127);
     }
     ::close(outPipe[1]);

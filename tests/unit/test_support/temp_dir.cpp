@@ -38,7 +38,7 @@ TempDir::~TempDir() {
 }
 
 std::string TempDir::Write(std::string_view name, std::string_view bytes) const {
-    const std::string path = *this / name;
+    std::string path = *this / name;
     WriteFileAndFolders(path, bytes);
     return path;
 }

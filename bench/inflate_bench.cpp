@@ -4,7 +4,7 @@
 // the throughput ratios ours/zlib and ours/libdeflate are printed for each corpus.
 //
 // VELLUMARK_BENCH_HTML_DIR and VELLUMARK_BENCH_BINARY_DIR choose other folders.
-#include "archive/inflate.h"
+#include "archive/inflate/inflate.h"
 
 #include <benchmark/benchmark.h>
 #include <libdeflate.h>

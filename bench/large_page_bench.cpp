@@ -10,7 +10,7 @@
 #include "protect/page_format.h"
 #include "protect/page_hooks.h"
 #include "protect/page_password.h"
-#include "support/file_bytes.h"
+#include "support/files.h"
 #include "ui/input_box.h"
 #include "ui/message_box.h"
 

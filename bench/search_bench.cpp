@@ -9,6 +9,7 @@
 
 #include "browser_control/browser_control.h"
 #include "search/tform2.h"
+#include "support/paths.h"
 #include "ui/message_box.h"
 #include "ui/search_dialog_view.h"
 
@@ -79,7 +80,8 @@ int main(int argc, char** argv) {
         }
     }
     std::sort(files.begin(), files.end());
-    const auto pages = std::count_if(files.begin(), files.end(), search::IsSearchablePage);
+    const auto pages = std::count_if(files.begin(), files.end(),
+                                     [](const std::string& file) { return support::IsPageAddress(file); });
 
     std::vector<double> times;
     for (int run = 0; run < runs; ++run) {

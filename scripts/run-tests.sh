@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test: the unit and end-to-end tests,
-# the unit tests again under AddressSanitizer + UBSan, and the fuzz targets for a minute each.
+# Installs what is missing, checks the house rules (scripts/check.sh), then builds and runs every
+# test: the unit and end-to-end tests, the unit tests again under AddressSanitizer + UBSan, and the
+# fuzz targets for a minute each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -9,23 +10,41 @@ trap 'rm -rf "$logs"' EXIT
 
 scripts/install-deps.sh
 
-echo "== build and test (warnings are errors)"
+# Configuring writes the compile_commands.json that the check's clang-tidy step reads.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELLUMARK_WERROR=ON \
   -DVELLUMARK_BUILD_TESTS=ON -DVELLUMARK_BUILD_VIEWER=ON
+echo "== house rules"
+scripts/check.sh --build-dir build
+
+echo "== build and test (warnings are errors)"
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs" | tee "$logs/main.txt"
+ctest --test-dir build --output-on-failure -j "$jobs" --output-junit "$logs/main.xml"
 
 echo "== unit tests under AddressSanitizer + UBSan"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELLUMARK_WERROR=ON \
   -DVELLUMARK_SANITIZE=ON -DVELLUMARK_BUILD_VIEWER=OFF -DVELLUMARK_BUILD_TESTS=ON
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs" -L unit | tee "$logs/asan.txt"
+  ctest --test-dir build-asan --output-on-failure -j "$jobs" -L unit --output-junit "$logs/asan.xml"
 
 echo "== fuzzing"
 scripts/run-fuzz.sh 60
 
-# ctest stopped the script above on any failure, so every counted test passed.
-total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$logs/main.txt" "$logs/asan.txt" |
-  awk '{ n += $1 } END { print n + 0 }')
-echo "all test runs: ${total} passed, 0 failed"
+# The totals of both test runs, from the reports ctest wrote.
+python3 - "$logs/main.xml" "$logs/asan.xml" <<'EOF'
+import sys
+import xml.etree.ElementTree as ET
+
+passed = failed = skipped = 0
+for report in sys.argv[1:]:
+    for case in ET.parse(report).getroot().iter("testcase"):
+        status = case.get("status")
+        if status == "run":
+            passed += 1
+        elif status in ("notrun", "disabled"):
+            skipped += 1
+        else:
+            failed += 1
+print(f"all test runs: {passed} passed, {failed} failed, {skipped} not run")
+sys.exit(1 if failed else 0)
+EOF

@@ -1,7 +1,7 @@
 #include "app/book_config.h"
+#include "support/files.h"
 
 #include "app/extracted_names.h"
-#include "app/path_checks.h"
 #include "protect/scrambler.h"
 #include "support/text_helpers.h"
 
@@ -113,7 +113,7 @@ void LoadButtonPictures(const BookConfig& config, const std::vector<std::string>
                         ui::MainWindowView& window) {
     const auto load = [&](std::size_t i, ui::ButtonLook look, const std::string& configured) {
         const std::string path = FindExtractedFile(extractedFiles, configured);
-        if (IsExistingFile(path)) {
+        if (support::FileExists(path)) {
             window.LoadButtonPicture(static_cast<ui::ToolbarButton>(i), look, path);
         }
     };

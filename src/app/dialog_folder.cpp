@@ -1,4 +1,5 @@
 #include "app/dialog_folder.h"
+#include "support/paths.h"
 
 namespace vellumark::app {
 namespace {
@@ -8,7 +9,7 @@ bool IsInside(const std::string& folder, const std::string& privateFolder) {
     if (privateFolder.empty()) {
         return false;
     }
-    const std::string withSlash = folder.empty() || folder.back() != '/' ? folder + '/' : folder;
+    const std::string withSlash = support::WithTrailingSlash(folder);
     return withSlash.compare(0, privateFolder.size(), privateFolder) == 0;
 }
 

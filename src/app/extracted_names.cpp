@@ -1,4 +1,5 @@
 #include "app/extracted_names.h"
+#include "support/files.h"
 
 #include "app/path_checks.h"
 #include "support/text_helpers.h"
@@ -14,7 +15,7 @@ std::string FindExtractedFile(const std::vector<std::string>& extractedFiles, co
     for (auto item = extractedFiles.rbegin(); item != extractedFiles.rend(); ++item) {
         if (item->size() == path.size() && FolderPart(*item) == folder &&
             support::AsciiUpper(std::string_view(*item).substr(folder.size())) == name &&
-            IsExistingFile(*item)) {
+            support::FileExists(*item)) {
             return *item;
         }
     }

@@ -1,4 +1,5 @@
 #include "app/first_page.h"
+#include "support/files.h"
 
 #include "app/path_checks.h"
 
@@ -34,7 +35,7 @@ std::string ApplyCommandLineAndFallbacks(const std::vector<std::string>& argumen
     std::string chosen;
     const std::string folder = CurrentDirectory();
     for (const char* name : {"index.htm", "index.html"}) {
-        if (IsExistingFile(name)) {
+        if (support::FileExists(name)) {
             chosen = folder + name;
         }
     }

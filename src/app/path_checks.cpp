@@ -1,4 +1,5 @@
 #include "app/path_checks.h"
+#include "support/paths.h"
 
 #include <filesystem>
 #include <system_error>
@@ -7,25 +8,13 @@
 
 namespace vellumark::app {
 
-bool IsExistingFile(const std::string& path) {
-    if (path.empty()) {
-        return false;
-    }
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
-}
-
 std::string CurrentDirectory() {
     std::error_code error;
     auto folder = std::filesystem::current_path(error).string();
     if (error || folder.empty()) {
         return {};
     }
-    if (folder.back() != '/') {
-        folder += '/';
-    }
-    return folder;
+    return support::WithTrailingSlash(std::move(folder));
 }
 
 void ChangeDirectoryQuietly(const std::string& folder) {

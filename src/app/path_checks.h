@@ -4,10 +4,6 @@
 
 namespace vellumark::app {
 
-// True when a file, not a folder, exists at `path` (a relative path counts from the current
-// directory). Never throws.
-bool IsExistingFile(const std::string& path);
-
 // The process's current directory, ending with '/'; empty when it cannot be told.
 std::string CurrentDirectory();
 

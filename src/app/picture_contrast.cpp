@@ -33,7 +33,9 @@ Rgb LightenedForDarkBackground(Rgb colour) {
     const double lightness = (largest + smallest) / 2.0;
     const double target = 255.0 * kLightestFloor + (1.0 - kLightestFloor) * (255.0 - lightness);
     const int shift = static_cast<int>(std::lround(target - lightness));
-    const auto moved = [shift](std::uint8_t c) { return static_cast<std::uint8_t>(std::clamp(c + shift, 0, 255)); };
+    const auto moved = [shift](std::uint8_t c) {
+        return static_cast<std::uint8_t>(std::clamp(c + shift, 0, 255));
+    };
     return {moved(colour.r), moved(colour.g), moved(colour.b)};
 }
 

@@ -17,6 +17,7 @@
 #include "protect/page_hooks.h"
 #include "protect/page_password.h"
 #include "references/reference_settler.h"
+#include "support/files.h"
 #include "support/private_folder.h"
 #include "support/stale_folders.h"
 
@@ -158,7 +159,7 @@ void TForm1::FormCreate() {
             state.CurrentFile.front() == '/' ? state.CurrentFile : CurrentDirectory() + state.CurrentFile);
     }
 
-    if (!IsExistingFile(state.CurrentFile)) {
+    if (!support::FileExists(state.CurrentFile)) {
         const FirstFileSearch search{state.CurrentFile,
                                      state.Extraction.SourceExe.empty() ? archive::ProgramOwnPath()
                                                                         : state.Extraction.SourceExe,
@@ -214,7 +215,7 @@ void TForm1::FormDestroy() {
 
 void TForm1::ShowDocument(const std::string& name) {
     impl_->state.CurrentFile = name;
-    if (!IsExistingFile(name)) {
+    if (!support::FileExists(name)) {
         return;
     }
     impl_->services.browser.Navigate(name);
@@ -373,7 +374,7 @@ void TForm1::WebBrowser_V11NavigateError(const std::string& url) {
 
 void TForm1::mdDropFiles1FilesDroped(const std::vector<std::string>& droppedFiles) {
     for (const auto& name : droppedFiles) {
-        if (!IsExistingFile(name)) {
+        if (!support::FileExists(name)) {
             impl_->state.CurrentFile = name;
             return;
         }

@@ -1,7 +1,7 @@
 #include "app/window_layout.h"
+#include "support/files.h"
 
 #include "app/builtin_assets.h"
-#include "app/path_checks.h"
 
 #include <algorithm>
 
@@ -70,7 +70,7 @@ void ApplyWindowSize(std::int32_t width, std::int32_t height, ui::MainWindowView
 }
 
 void ShowLogo(const std::string& logoName, const std::string& tempFolder, ui::MainWindowView& window) {
-    if (IsExistingFile(logoName)) {
+    if (support::FileExists(logoName)) {
         window.ShowLogoPicture(logoName);
         return;
     }

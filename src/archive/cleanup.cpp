@@ -1,5 +1,6 @@
 #include "archive/extract.h"
 #include "archive/folder_chain.h"
+#include "support/paths.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -49,10 +50,7 @@ void DeleteExtractedFiles(ExtractionState& state) {
     if (state.ExtractRoot.empty()) {
         return;
     }
-    std::string root = state.ExtractRoot;
-    if (root.back() != '/') {
-        root += '/';
-    }
+    const std::string root = support::WithTrailingSlash(state.ExtractRoot);
     const support::UniqueFd rootFd = OpenRootFolder(root);
     if (!rootFd.Valid()) {
         return;

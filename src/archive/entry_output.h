@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/inflate.h"
+#include "archive/inflate/inflate.h"
 #include "archive/source_reader.h"
 
 #include <cstdint>

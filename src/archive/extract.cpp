@@ -5,8 +5,9 @@
 #include "archive/entry_plan.h"
 #include "archive/extraction_seams.h"
 #include "archive/folder_chain.h"
-#include "archive/inflate.h"
+#include "archive/inflate/inflate.h"
 #include "archive/source_reader.h"
+#include "support/paths.h"
 #include "support/text_helpers.h"
 #include "support/unique_fd.h"
 
@@ -87,13 +88,6 @@ EntryOutcome WriteEntryData(SourceReader& reader, const WalkedEntry& entry, Entr
     return outcome;
 }
 
-std::string WithTrailingSlash(std::string folder) {
-    if (folder.empty() || folder.back() != '/') {
-        folder += '/';
-    }
-    return folder;
-}
-
 } // namespace
 
 ExtractResult ExtractAttachedArchiveWith(ExtractionState& state, const std::string& extractRoot,
@@ -101,7 +95,7 @@ ExtractResult ExtractAttachedArchiveWith(ExtractionState& state, const std::stri
                                          const ExtractionSeams& seams) {
     ExtractResult result;
     state.ExtractedFileList.clear();
-    state.ExtractRoot = WithTrailingSlash(extractRoot);
+    state.ExtractRoot = support::WithTrailingSlash(extractRoot);
     const support::UniqueFd root = OpenRootFolder(state.ExtractRoot);
     if (!root.Valid()) {
         throw std::system_error(errno, std::generic_category(),

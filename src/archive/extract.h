@@ -15,12 +15,6 @@ namespace vellumark::archive {
 // ahead of the book appended to it.
 std::string ArchiveSignature();
 
-// Byte-pattern search over a file in 255-byte windows: exact first, then without regard to
-// ASCII case for the rest of the call. Result: 0-based offset of the n-th counted occurrence,
-// or -1 (none, empty pattern, pattern of 255 bytes or more, file not readable or not a regular
-// file). Reads in large blocks; the results are exactly those of the window walk.
-std::int64_t FindPatternInFile(const std::string& path, std::string_view pattern, std::int32_t n);
-
 // The running program's own executable (/proc/self/exe resolved).
 std::string ProgramOwnPath();
 

@@ -1,3 +1,4 @@
+#include "archive/find_pattern.h"
 #include "archive/extract.h"
 #include "archive/source_reader.h"
 #include "support/text_helpers.h"

@@ -32,8 +32,8 @@ constexpr std::uint16_t kMethodDeflated = 8;
 // Reads the header fields from the first kLocalHeaderSize bytes at `bytes`.
 LocalHeader ParseLocalHeader(const std::uint8_t* bytes);
 
-// The regular local-header signature (bytes 50 4B 03 04), and 00 00 00 50, which the viewer has
-// always read as a header too, so books that carry it keep opening.
+// The regular local-header signature (bytes 50 4B 03 04), and 00 00 00 50, also read as a header
+// because books whose entries carry it exist and must keep opening.
 bool IsAcceptedHeaderSignature(std::uint32_t signature);
 
 // The n name bytes as text, cut before the first zero byte.

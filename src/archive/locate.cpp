@@ -1,4 +1,5 @@
 #include "archive/extract.h"
+#include "archive/find_pattern.h"
 
 namespace vellumark::archive {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "archive/inflate.h"
+#include "archive/inflate/inflate.h"
 #include "support/unique_fd.h"
 
 #include <cstddef>

@@ -8,8 +8,8 @@
 namespace vellumark::browser_control {
 namespace {
 
-constexpr std::array<std::string_view, 7> kViewerSchemes{"file", "http", "https", "about", "data", "blob",
-                                                         "javascript"};
+constexpr std::array<std::string_view, 7> kViewerSchemes{"file", "http", "https",     "about",
+                                                         "data", "blob", "javascript"};
 
 // ASCII only, whatever the locale says.
 bool IsSchemeCharacter(char c, bool first) {

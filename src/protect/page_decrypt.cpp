@@ -2,7 +2,7 @@
 
 #include "protect/page_format.h"
 #include "protect/scrambler.h"
-#include "support/file_bytes.h"
+#include "support/files.h"
 #include "support/text_helpers.h"
 #include "support/text_lines.h"
 

@@ -25,9 +25,4 @@ std::string EncryptPageBytes(std::string_view plainPageBytes) {
     return out;
 }
 
-bool IsPageAddress(std::string_view address) {
-    const std::string lower = support::AsciiLower(address);
-    return lower.find(".htm") != std::string::npos || lower.find(".txt") != std::string::npos;
-}
-
 } // namespace vellumark::protect

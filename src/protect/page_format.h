@@ -16,8 +16,4 @@ inline constexpr std::string_view EncryptedPageMarker = "THIS FILE IS {~ENCRYPTE
 // stored in this format: std::invalid_argument names its line number.
 std::string EncryptPageBytes(std::string_view plainPageBytes);
 
-// True when an address names a page the hooks handle: its ASCII-lower-cased form holds ".htm" or
-// ".txt" anywhere (".html", ".HTM" and "page.htm#part" all count).
-bool IsPageAddress(std::string_view address);
-
 } // namespace vellumark::protect

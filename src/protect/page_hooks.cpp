@@ -1,9 +1,10 @@
 #include "protect/page_hooks.h"
 
+#include "protect/copy_file.h"
 #include "protect/page_decrypt.h"
 #include "protect/page_format.h"
-#include "support/copy_file.h"
 #include "support/io_error.h"
+#include "support/paths.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -29,13 +30,6 @@ std::string RealPath(const std::string& path) {
     return result;
 }
 
-std::string WithTrailingSlash(std::string folder) {
-    if (folder.empty() || folder.back() != '/') {
-        folder += '/';
-    }
-    return folder;
-}
-
 } // namespace
 
 PageNavigationHooks::PageNavigationHooks(ui::MessageBoxService& boxes, ui::InputBoxService& inputs,
@@ -43,7 +37,7 @@ PageNavigationHooks::PageNavigationHooks(ui::MessageBoxService& boxes, ui::Input
                                          std::string passwordStorePath, DecryptProgress progress)
     : boxes_(boxes), passwords_(boxes, inputs, std::move(passwordStorePath)),
       extractionFolder_(std::move(extractionFolder)),
-      backupFolder_(WithTrailingSlash(std::move(backupFolder))), progress_(std::move(progress)) {}
+      backupFolder_(support::WithTrailingSlash(std::move(backupFolder))), progress_(std::move(progress)) {}
 
 std::string PageNavigationHooks::ResolveInsideExtractionFolder(const std::string& path) const {
     const std::string folder = RealPath(extractionFolder_);
@@ -62,9 +56,9 @@ std::string PageNavigationHooks::ResolveInsideExtractionFolder(const std::string
         if (parent.empty()) {
             return {};
         }
-        resolved = WithTrailingSlash(parent) + path.substr(slash + 1);
+        resolved = support::WithTrailingSlash(parent) + path.substr(slash + 1);
     }
-    const std::string inside = WithTrailingSlash(folder);
+    const std::string inside = support::WithTrailingSlash(folder);
     if (resolved.size() <= inside.size() || resolved.compare(0, inside.size(), inside) != 0) {
         return {};
     }
@@ -89,7 +83,7 @@ std::string PageNavigationHooks::FreeBackupPath() const {
 void PageNavigationHooks::WebBrowser_V11BeforeNavigate(const std::string& address) {
     const unsigned long navigation = ++navigations_;
     lastNavigation_[address] = navigation;
-    if (!IsPageAddress(address)) {
+    if (!support::IsPageAddress(address)) {
         return;
     }
     const std::string page = ResolveInsideExtractionFolder(address);
@@ -113,7 +107,7 @@ void PageNavigationHooks::WebBrowser_V11BeforeNavigate(const std::string& addres
         return;
     }
     const std::string backup = FreeBackupPath();
-    if (!support::CopyFileWithPrompts(page, backup, false, boxes_)) {
+    if (!CopyFileWithPrompts(page, backup, false, boxes_)) {
         return;
     }
     pending_[page] = Pending{backup, navigation, 1, false};
@@ -180,7 +174,7 @@ void PageNavigationHooks::MakeReadable(const std::string& page, bool fresh) {
 }
 
 void PageNavigationHooks::WebBrowser_V11DocumentParsed(const std::string& path) {
-    if (!IsPageAddress(path)) {
+    if (!support::IsPageAddress(path)) {
         return;
     }
     const std::string page = ResolveInsideExtractionFolder(path);
@@ -224,7 +218,7 @@ void PageNavigationHooks::Restore(const std::string& page) {
     // Forgotten even when the copy back fails (its box has told the reader): the page then keeps
     // its displayable text, and its backup slot is free for the next page.
     pending_.erase(found);
-    support::CopyFileWithPrompts(backup, page, false, boxes_);
+    CopyFileWithPrompts(backup, page, false, boxes_);
 }
 
 void PageNavigationHooks::DeleteBackups() {

@@ -1,9 +1,10 @@
 #include "protect/page_password.h"
 
-#include "support/copy_file.h"
+#include "support/files.h"
 #include "support/home_folder.h"
 #include "support/ini_text.h"
 #include "support/io_error.h"
+#include "support/paths.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -67,11 +68,7 @@ std::string DefaultPagePasswordFolder() {
 }
 
 std::string PagePasswordStorePath(const std::string& folder) {
-    std::string path = folder;
-    if (path.empty() || path.back() != '/') {
-        path += '/';
-    }
-    return path + std::string(PagePasswordStoreName);
+    return support::WithTrailingSlash(folder) + std::string(PagePasswordStoreName);
 }
 
 std::string HashPagePassword(const std::string& password) {

@@ -1,6 +1,7 @@
 #include "search/tform2.h"
 
-#include "archive/extract.h"
+#include "archive/find_pattern.h"
+#include "support/paths.h"
 #include "support/text_helpers.h"
 
 namespace vellumark::search {
@@ -35,17 +36,12 @@ void TForm2::Button3Click() {
     view_.CloseDialog();
 }
 
-bool IsSearchablePage(const std::string& path) {
-    const std::string upper = support::AsciiUpper(path);
-    return upper.find(".HTM") != std::string::npos || upper.find(".TXT") != std::string::npos;
-}
-
 void TForm2::Button1Click() {
     const std::string phrase = view_.PhraseText();
     const auto count = static_cast<std::int64_t>(extractedFileList_.size());
     for (std::int64_t i = SearchIndex < 0 ? 0 : SearchIndex; i < count; ++i) {
         const std::string& path = extractedFileList_[static_cast<std::size_t>(i)];
-        if (!IsSearchablePage(path)) {
+        if (!support::IsPageAddress(path)) {
             continue;
         }
         view_.SetStatusText("Searching " + support::FileNamePart(support::AsciiUpper(path)) + "...");

@@ -53,8 +53,4 @@ private:
     const std::vector<std::string>& extractedFileList_;
 };
 
-// Whether a find looks into the file at path: its name, folders included, holds ".HTM" or
-// ".TXT" in any letter case.
-bool IsSearchablePage(const std::string& path);
-
 } // namespace vellumark::search

@@ -1,6 +1,6 @@
 #include "support/ini_text.h"
 
-#include "support/file_bytes.h"
+#include "support/files.h"
 #include "support/text_helpers.h"
 #include "support/text_lines.h"
 

@@ -10,6 +10,14 @@ namespace vellumark::support {
 class IoError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+    // `error` is the errno value behind the failure, for callers that word their own message.
+    IoError(const std::string& message, int error) : std::runtime_error(message), error_(error) {}
+
+    // The errno value behind the failure; 0 when there was none.
+    int Error() const { return error_; }
+
+private:
+    int error_ = 0;
 };
 
 } // namespace vellumark::support

@@ -1,9 +1,8 @@
 #include "support/profile_reader.h"
 
+#include "support/files.h"
+#include "support/io_error.h"
 #include "support/text_helpers.h"
-
-#include <fstream>
-#include <sstream>
 
 namespace vellumark::support {
 namespace {
@@ -17,14 +16,13 @@ std::string_view TrimBlanks(std::string_view text) {
     return text.substr(first, last - first + 1);
 }
 
+// A missing or unreadable file reads as empty, so that every value takes its default.
 std::string ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    try {
+        return ReadFileBytes(path);
+    } catch (const IoError&) {
         return {};
     }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }
 
 } // namespace

@@ -55,6 +55,24 @@ std::vector<std::string> SplitIniLines(std::string_view bytes) {
     return lines;
 }
 
+std::vector<TextLine> SplitLinesKeepingEnds(std::string_view bytes) {
+    std::vector<TextLine> lines;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        const std::size_t end = bytes.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) {
+            lines.push_back({std::string(bytes.substr(start)), ""});
+            break;
+        }
+        const std::size_t endingSize =
+            bytes[end] == CarriageReturn && end + 1 < bytes.size() && bytes[end + 1] == LineFeed ? 2 : 1;
+        lines.push_back(
+            {std::string(bytes.substr(start, end - start)), std::string(bytes.substr(end, endingSize))});
+        start = end + endingSize;
+    }
+    return lines;
+}
+
 void AppendTextLine(std::string& out, std::string_view line) {
     out.append(line);
     out.append(WrittenLineEnd);

@@ -20,6 +20,18 @@ std::vector<std::string> SplitPageLines(std::string_view bytes);
 // pair; byte 0 ends the content. A break at the very end adds no empty line after it.
 std::vector<std::string> SplitIniLines(std::string_view bytes);
 
+// A line of a text kept as it was written, for rewriting a file the reader edited by hand: the
+// book tool changes the configuration's values and leaves every other byte as it stood.
+struct TextLine {
+    std::string text;   // without its line ending
+    std::string ending; // "\r\n", "\n", "\r" or "" for a last line without one
+
+    bool operator==(const TextLine&) const = default;
+};
+// Splits at a carriage return, a line feed, or the pair of them, keeping each line's ending, so
+// that joining text and ending of every line gives back the input exactly.
+std::vector<TextLine> SplitLinesKeepingEnds(std::string_view bytes);
+
 // Every line written ends with a carriage return and a line feed, the last one included.
 inline constexpr std::string_view WrittenLineEnd = "\r\n";
 void AppendTextLine(std::string& out, std::string_view line);

@@ -39,7 +39,8 @@ struct ScreenArea {
 // one it shows otherwise.
 enum class ButtonLook { Focused, Normal };
 
-// The main window as the logic sees it. Everything starts as designed: window 772 x 546 at
+// The main window as the logic sees it. Everything starts as a book that sets nothing gets it, so
+// that a book's configuration only has to name what it changes: window 772 x 546 at
 // (188, 147) with a sizeable border, toolbar shown, every button shown with its default caption
 // and built-in pictures, every menu item enabled with its default caption, empty logo view.
 class MainWindowView {

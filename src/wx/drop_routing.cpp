@@ -27,7 +27,7 @@ void TakeAwayTheViewsOwnDropHandling(wxWindow* area) {
 
 } // namespace
 
-DropRouting::DropRouting(wxWindow* mainWindow, std::vector<wxWindow*> pageAreas, HandlerGuard& guard,
+DropRouting::DropRouting(wxWindow* mainWindow, const std::vector<wxWindow*>& pageAreas, HandlerGuard& guard,
                          FilesDropped filesDropped)
     : mainWindow_(mainWindow), guard_(guard), mdDropFiles1_(registry_, *this, mainWindow) {
     for (wxWindow* area : pageAreas) {

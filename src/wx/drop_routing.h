@@ -20,7 +20,7 @@ class DropRouting : public instance::DropTargetService {
 public:
     using FilesDropped = std::function<void(const std::vector<std::string>& droppedFiles)>;
 
-    DropRouting(wxWindow* mainWindow, std::vector<wxWindow*> pageAreas, HandlerGuard& guard,
+    DropRouting(wxWindow* mainWindow, const std::vector<wxWindow*>& pageAreas, HandlerGuard& guard,
                 FilesDropped filesDropped);
     ~DropRouting() override;
     DropRouting(const DropRouting&) = delete;

@@ -14,13 +14,13 @@
 #include <wx/webview.h>
 
 #include <array>
-#include <optional>
 #include <chrono>
+#include <optional>
 
 namespace vellumark::wx {
 namespace {
 
-// The window as designed.
+// The window a book gets when its configuration sets no place or size of its own.
 constexpr int kDesignedLeft = 188, kDesignedTop = 147, kDesignedWidth = 772, kDesignedHeight = 546;
 constexpr int kToolbarHeight = 49;
 constexpr int kLogoWidth = 67, kLogoHeight = 47;

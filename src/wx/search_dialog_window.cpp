@@ -31,8 +31,9 @@ SearchDialogWindow::SearchDialogWindow(wxWindow* parent, HandlerGuard& guard)
     statusLine->Add(status_, 1, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 2);
     statusBox->SetSizer(statusLine);
 
-    // As designed: the find button and the phrase on the first row, Close and the status line
-    // on the second, the buttons in a column of their own at the left.
+    // The find button and the phrase on the first row, Close and the status line on the second,
+    // the buttons in a column of their own at the left: the buttons line up, and the phrase and the
+    // status line get the width the dialog gains.
     auto* rows = new wxFlexGridSizer(2, 2, kGap, kGap);
     rows->AddGrowableCol(1);
     rows->AddGrowableRow(0);

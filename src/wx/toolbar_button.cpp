@@ -24,7 +24,8 @@ wxBitmap WithSeeThroughCorner(wxImage image) {
     }
     if (image.GetWidth() > 0 && image.GetHeight() < kPictureHeight) {
         // The added rows are see-through (the mask colour, or no alpha).
-        image.Resize(wxSize(image.GetWidth(), kPictureHeight), wxPoint(0, (kPictureHeight - image.GetHeight()) / 2));
+        image.Resize(wxSize(image.GetWidth(), kPictureHeight),
+                     wxPoint(0, (kPictureHeight - image.GetHeight()) / 2));
     }
     return wxBitmap(image);
 }
@@ -60,8 +61,8 @@ wxBitmap Legible(const wxBitmap& picture) {
     for (int y = 0; y < image.GetHeight(); ++y) {
         for (int x = 0; x < image.GetWidth(); ++x) {
             if (visible(x, y)) {
-                const app::Rgb lighter =
-                    app::LightenedForDarkBackground({image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)});
+                const app::Rgb lighter = app::LightenedForDarkBackground(
+                    {image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y)});
                 image.SetRGB(x, y, lighter.r, lighter.g, lighter.b);
             }
         }

@@ -6,6 +6,7 @@
 #include "protect/page_password.h"
 #include "startup_timing.h"
 #include "support/home_folder.h"
+#include "support/paths.h"
 #include "support/private_folder.h"
 #include "support/stale_folders.h"
 
@@ -95,10 +96,7 @@ bool ViewerApp::OnInit() {
         StartBookPreload();
         state_.StaleFolderBase = support::PrivateFolderBase();
         state_.PagePasswordFolder = protect::DefaultPagePasswordFolder();
-        state_.HomeFolder = support::HomeFolder();
-        if (state_.HomeFolder.back() != '/') {
-            state_.HomeFolder += '/';
-        }
+        state_.HomeFolder = support::WithTrailingSlash(support::HomeFolder());
         state_.Arguments = arguments_;
         window_ = std::make_unique<MainWindow>(guard_);
     } catch (const std::exception& error) {
@@ -128,11 +126,10 @@ bool ViewerApp::OnInit() {
         form_->UsePreload(std::move(preload_));
     }
     window_->Attach(*form_);
-    handOverWatch_ = std::make_unique<HandOverWatch>(
-        *instance_, guard_, [this](const std::string& name) {
-            form_->OpenHandedOverFile(name);
-            window_->BringForward();
-        });
+    handOverWatch_ = std::make_unique<HandOverWatch>(*instance_, guard_, [this](const std::string& name) {
+        form_->OpenHandedOverFile(name);
+        window_->BringForward();
+    });
     dropRouting_ = std::make_unique<DropRouting>(
         window_->Frame(), window_->DropAreas(), guard_,
         [this](const std::vector<std::string>& files) { form_->mdDropFiles1FilesDroped(files); });

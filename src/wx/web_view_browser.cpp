@@ -121,27 +121,27 @@ void WebViewBrowser::PutShortcutKeysFirst() {
     // The engine hands a key to the window only when the page has not used it, and a page uses
     // some of the window's shortcuts (Alt with an arrow, F5) for itself or not at all depending
     // on where its caret is. The window's shortcut keys go to the window first, always.
-    g_signal_connect(
-        NativeView(), "key-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventKey* key, gpointer self) -> gboolean {
-            auto* view = static_cast<WebViewBrowser*>(self)->view_;
-            wxWindow* window = wxGetTopLevelParent(view);
-            const int code = ShortcutKeyCode(key->keyval);
-            if (window == nullptr || window->GetAcceleratorTable() == nullptr || code == 0) {
-                return FALSE;
-            }
-            wxKeyEvent event(wxEVT_KEY_DOWN);
-            event.m_keyCode = code;
-            event.SetControlDown((key->state & GDK_CONTROL_MASK) != 0);
-            event.SetShiftDown((key->state & GDK_SHIFT_MASK) != 0);
-            event.SetAltDown((key->state & GDK_MOD1_MASK) != 0);
-            const int command = window->GetAcceleratorTable()->GetCommand(event);
-            if (command == -1) {
-                return FALSE;
-            }
-            window->GetEventHandler()->QueueEvent(new wxCommandEvent(wxEVT_MENU, command));
-            return TRUE;
-        }),
-        this);
+    g_signal_connect(NativeView(), "key-press-event",
+                     G_CALLBACK(+[](GtkWidget*, GdkEventKey* key, gpointer self) -> gboolean {
+                         auto* view = static_cast<WebViewBrowser*>(self)->view_;
+                         wxWindow* window = wxGetTopLevelParent(view);
+                         const int code = ShortcutKeyCode(key->keyval);
+                         if (window == nullptr || window->GetAcceleratorTable() == nullptr || code == 0) {
+                             return FALSE;
+                         }
+                         wxKeyEvent event(wxEVT_KEY_DOWN);
+                         event.m_keyCode = code;
+                         event.SetControlDown((key->state & GDK_CONTROL_MASK) != 0);
+                         event.SetShiftDown((key->state & GDK_SHIFT_MASK) != 0);
+                         event.SetAltDown((key->state & GDK_MOD1_MASK) != 0);
+                         const int command = window->GetAcceleratorTable()->GetCommand(event);
+                         if (command == -1) {
+                             return FALSE;
+                         }
+                         window->GetEventHandler()->QueueEvent(new wxCommandEvent(wxEVT_MENU, command));
+                         return TRUE;
+                     }),
+                     this);
 }
 
 void WebViewBrowser::ListenToMouseGestures() {

@@ -2,7 +2,7 @@
 // more than the compressed size, a damaged stream leaves only whole 32 KB pieces, the input's
 // piece sizes never change the outcome, and wherever zlib decodes the input as one complete
 // stream ending exactly at its last byte, our bytes are zlib's bytes.
-#include "archive/inflate.h"
+#include "archive/inflate/inflate.h"
 
 #include <zlib.h>
 

@@ -1,6 +1,7 @@
 #include "book_config.h"
 
 #include "support/text_helpers.h"
+#include "support/text_lines.h"
 #include "tool_error.h"
 
 namespace vellumark::book {
@@ -28,28 +29,7 @@ std::string ValueForLine(const std::string& value) {
     return blankAtEdge || quotedAlready ? "\"" + value + "\"" : value;
 }
 
-struct Line {
-    std::string text;   // without its line ending
-    std::string ending; // "\r\n", "\n", "\r" or "" for a last line without one
-};
-
-std::vector<Line> SplitLines(std::string_view text) {
-    std::vector<Line> lines;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
-            lines.push_back({std::string(text.substr(start)), ""});
-            break;
-        }
-        const std::size_t endingSize =
-            text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1;
-        lines.push_back(
-            {std::string(text.substr(start, end - start)), std::string(text.substr(end, endingSize))});
-        start = end + endingSize;
-    }
-    return lines;
-}
+using Line = support::TextLine;
 
 // The section a header line opens, or false when the line is no header.
 bool SectionOf(const std::string& line, std::string& section) {
@@ -150,7 +130,7 @@ std::vector<ConfigSetting> ListConfigKeys(std::string_view text) {
     std::vector<ConfigSetting> keys;
     bool inSection = false;
     std::string sectionName;
-    for (const auto& line : SplitLines(text)) {
+    for (const auto& line : support::SplitLinesKeepingEnds(text)) {
         const std::string trimmed = support::TrimSpaces(line.text);
         if (trimmed.empty() || trimmed.front() == ';') {
             continue;
@@ -181,7 +161,7 @@ std::vector<ConfigSetting> ListConfigKeys(std::string_view text) {
 }
 
 std::string ApplyConfigSettings(std::string_view text, const std::vector<ConfigSetting>& settings) {
-    auto lines = SplitLines(text);
+    auto lines = support::SplitLinesKeepingEnds(text);
     std::string newline = "\r\n";
     for (const auto& line : lines) {
         if (!line.ending.empty()) {

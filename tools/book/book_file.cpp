@@ -10,8 +10,8 @@
 namespace vellumark::book {
 
 archive::ExtractionState OpenBook(const std::string& book) {
-    FileDescriptor fd(::open(book.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.IsOpen()) {
+    support::UniqueFd fd(::open(book.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd.Valid()) {
         throw ToolError("cannot read " + book + ": " + ErrnoText(errno));
     }
     struct stat info {};

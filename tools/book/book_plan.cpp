@@ -6,6 +6,7 @@
 #include "first_page_order.h"
 #include "protect/page_format.h"
 #include "protect/scrambler.h"
+#include "support/paths.h"
 #include "support/profile_reader.h"
 #include "support/text_helpers.h"
 #include "tool_error.h"
@@ -164,7 +165,7 @@ BookPlan PlanBook(const PlanRequest& request) {
                 }
             }
             // Only pages pass through the viewer's decryption; an encrypted picture would be lost.
-            if (entry.encrypt && !protect::IsPageAddress(entry.item.name)) {
+            if (entry.encrypt && !support::IsPageAddress(entry.item.name)) {
                 entry.encrypt = false;
                 plan.warnings.push_back("left " + entry.item.name +
                                         " unencrypted: the viewer decrypts only pages (names holding "

@@ -1,4 +1,5 @@
 #include "archive/extract.h"
+#include "archive/find_pattern.h"
 #include "book_config.h"
 #include "book_plan.h"
 #include "command_line.h"
@@ -68,7 +69,7 @@ public:
         if (fd < 0) {
             throw ToolError("cannot write " + bookPath + ": " + ErrnoText(errno));
         }
-        fd_ = FileDescriptor(fd);
+        fd_.Reset(fd);
     }
     ~TemporaryBook() {
         if (!kept_) {
@@ -78,13 +79,13 @@ public:
     TemporaryBook(const TemporaryBook&) = delete;
     TemporaryBook& operator=(const TemporaryBook&) = delete;
 
-    FileDescriptor TakeDescriptor() { return std::move(fd_); }
+    support::UniqueFd TakeDescriptor() { return std::move(fd_); }
     const std::string& Path() const { return path_; }
     void Keep() { kept_ = true; }
 
 private:
     std::string path_;
-    FileDescriptor fd_;
+    support::UniqueFd fd_;
     bool kept_ = false;
 };
 
@@ -153,7 +154,7 @@ std::optional<std::string> PasswordOption(const ParsedArguments& parsed, const s
 // The viewer installed beside this tool; in a build tree, where the tool sits one folder below the
 // viewer, the one above.
 std::string DefaultViewer() {
-    const std::string beside = OwnProgramFolder() + "vellumark";
+    std::string beside = OwnProgramFolder() + "vellumark";
     const std::string above = OwnProgramFolder() + "../vellumark";
     struct stat info {};
     if (::stat(beside.c_str(), &info) != 0 && ::stat(above.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {

@@ -1,5 +1,7 @@
 #include "file_io.h"
 
+#include "support/files.h"
+#include "support/io_error.h"
 #include "tool_error.h"
 
 #include <cerrno>
@@ -16,62 +18,15 @@ std::string ErrnoText(int error) {
     return std::strerror(error);
 }
 
-FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) {
-            ::close(fd_);
-        }
-        fd_ = other.Release();
-    }
-    return *this;
-}
-
-FileDescriptor::~FileDescriptor() {
-    if (fd_ >= 0) {
-        ::close(fd_);
-    }
-}
-
-int FileDescriptor::Release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-}
-
 void ReadWholeFile(const std::string& path, std::string& content) {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.IsOpen()) {
-        throw ToolError("cannot read " + path + ": " + ErrnoText(errno));
-    }
-    struct stat info {};
-    if (::fstat(fd.Get(), &info) != 0) {
-        throw ToolError("cannot read " + path + ": " + ErrnoText(errno));
-    }
-    // The size is a hint only: a file that grows or shrinks meanwhile is read as it ends up.
-    content.clear();
-    content.reserve(static_cast<std::size_t>(info.st_size));
-    constexpr std::size_t chunk = 1 << 20;
-    for (;;) {
-        const std::size_t used = content.size();
-        content.resize(used + chunk);
-        const ssize_t got = ::read(fd.Get(), content.data() + used, chunk);
-        if (got < 0) {
-            if (errno == EINTR) {
-                content.resize(used);
-                continue;
-            }
-            const int error = errno;
-            content.clear();
-            throw ToolError("cannot read " + path + ": " + ErrnoText(error));
-        }
-        content.resize(used + static_cast<std::size_t>(got));
-        if (got == 0) {
-            return;
-        }
+    try {
+        support::ReadFileBytes(path, content, support::ReadableFiles::AnyKind);
+    } catch (const support::IoError& error) {
+        throw ToolError("cannot read " + path + ": " + ErrnoText(error.Error()));
     }
 }
 
-OutputFile::OutputFile(FileDescriptor fd, std::string displayName)
+OutputFile::OutputFile(support::UniqueFd fd, std::string displayName)
     : fd_(std::move(fd)), displayName_(std::move(displayName)) {}
 
 void OutputFile::Write(std::string_view bytes) {
@@ -89,8 +44,8 @@ void OutputFile::Write(std::string_view bytes) {
 }
 
 void OutputFile::AppendFileContent(const std::string& path) {
-    FileDescriptor in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!in.IsOpen()) {
+    support::UniqueFd in(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!in.Valid()) {
         throw ToolError("cannot read " + path + ": " + ErrnoText(errno));
     }
     std::vector<char> buffer(1 << 20);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/unique_fd.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -9,34 +11,15 @@ namespace vellumark::book {
 // "strerror(errno)" for messages of the form "cannot read FILE: <reason>".
 std::string ErrnoText(int error);
 
-// An owned file descriptor, closed when it goes out of scope.
-class FileDescriptor {
-public:
-    FileDescriptor() = default;
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(FileDescriptor&& other) noexcept : fd_(other.Release()) {}
-    FileDescriptor& operator=(FileDescriptor&& other) noexcept;
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor();
-
-    int Get() const { return fd_; }
-    bool IsOpen() const { return fd_ >= 0; }
-    int Release();
-
-private:
-    int fd_ = -1;
-};
-
-// The whole content of a regular file, read into `content` (its capacity is reused between calls).
-// Raises ToolError "cannot read PATH: reason".
+// The whole content of a file, read into `content` (its capacity is reused between calls); a pipe
+// is read to its end. Raises ToolError "cannot read PATH: reason".
 void ReadWholeFile(const std::string& path, std::string& content);
 
 // A file written front to back that remembers how many bytes it holds. Every failure raises
 // ToolError naming `displayName`.
 class OutputFile {
 public:
-    OutputFile(FileDescriptor fd, std::string displayName);
+    OutputFile(support::UniqueFd fd, std::string displayName);
 
     void Write(std::string_view bytes);
     // Appends the whole content of another file (the viewer program), streamed in chunks.
@@ -48,7 +31,7 @@ public:
     int Descriptor() const { return fd_.Get(); }
 
 private:
-    FileDescriptor fd_;
+    support::UniqueFd fd_;
     std::string displayName_;
     std::uint64_t size_ = 0;
 };

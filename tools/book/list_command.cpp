@@ -6,6 +6,7 @@
 #include "console_message_box.h"
 #include "protect/page_format.h"
 #include "protect/scrambler.h"
+#include "support/paths.h"
 #include "support/private_folder.h"
 #include "support/profile_reader.h"
 #include "tool_error.h"
@@ -104,7 +105,7 @@ Inspection Inspect(archive::ExtractionState state) {
     inspection.result = archive::ExtractAttachedArchive(state, folder.Path(), boxes, options);
     inspection.errorShown = boxes.ErrorShown();
     for (const auto& path : state.ExtractedFileList) {
-        if (path.back() != '/' && protect::IsPageAddress(path) && StartsWithEncryptedMarker(path)) {
+        if (path.back() != '/' && support::IsPageAddress(path) && StartsWithEncryptedMarker(path)) {
             inspection.encryptedPages.insert(path.substr(folder.Path().size()));
         }
     }

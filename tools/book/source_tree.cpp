@@ -51,8 +51,9 @@ public:
         std::sort(names.begin(), names.end());
 
         bool holdsSomething = false;
+        const std::string diskFolderSlash = diskFolder + "/";
         for (const auto& name : names) {
-            const std::string diskPath = diskFolder + "/" + name;
+            const std::string diskPath = diskFolderSlash + name;
             const std::string entryName = namePrefix + name;
             struct stat link {};
             if (::lstat(diskPath.c_str(), &link) != 0) {

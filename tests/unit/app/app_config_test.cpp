@@ -1,8 +1,8 @@
 #include "app/book_config.h"
 
-#include "app/temp_folder.h"
 #include "fakes/fake_main_window_view.h"
 #include "protect/scrambler.h"
+#include "test_support/temp_folder.h"
 
 #include <gtest/gtest.h>
 

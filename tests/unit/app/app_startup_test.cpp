@@ -1,12 +1,13 @@
 #include "app/first_page.h"
 #include "app/path_checks.h"
+#include "support/files.h"
 
 #include "app/viewer_fixture.h"
 #include "protect/page_format.h"
 #include "protect/scrambler.h"
 #include "support/io_error.h"
 #include "support/stale_folders.h"
-#include "test_support/run_program.h"
+#include "test_support/process_runner.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ TEST_F(StartupTest, NormalStartShowsTheBooksFirstPageAndShutdownRemovesEverythin
     EXPECT_EQ(window.caption, "My Book");
     EXPECT_EQ(window.bounds, (FakeMainWindowView::Bounds{140, 80, 800, 600}));
     EXPECT_EQ(window.logoPaths, std::vector<std::string>{Private("rhcorner.gif")});
-    EXPECT_TRUE(IsExistingFile(Private("rhcorner.gif")));
+    EXPECT_TRUE(support::FileExists(Private("rhcorner.gif")));
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_TRUE(inputs.shown.empty());
     EXPECT_TRUE(window.shownAtStart);
@@ -54,7 +55,7 @@ TEST_F(StartupTest, ABookMadeByInfoZipOpens) {
     source.Write("chapters/one.htm", "<p>one</p>");
     source.Write("chapters/two.htm", "<p>two</p>");
     std::filesystem::current_path(source.path());
-    ASSERT_EQ(testing::RunProgram("/usr/bin/zip", {"-q", "-9", "-D", "-r", books / "book.zip", "."}).exitCode,
+    ASSERT_EQ(testing::RunProcess({"/usr/bin/zip", "-q", "-9", "-D", "-r", books / "book.zip", "."}).exitCode,
               0);
     std::filesystem::current_path(startDir.path());
 
@@ -336,7 +337,7 @@ TEST_F(StartupTest, ButtonPicturesAndTheLogoAreFoundInAnyLetterCase) {
     EXPECT_EQ(window.pictures[0].path, Private("Back.BMP"));
     EXPECT_EQ(window.pictures[1].path, Private("home.bmp"));
     EXPECT_EQ(window.logoPaths, std::vector<std::string>{"Brand.GIF"});
-    EXPECT_FALSE(IsExistingFile(Private("brand.gif"))) << "the book's own logo, not the built-in one";
+    EXPECT_FALSE(support::FileExists(Private("brand.gif"))) << "the book's own logo, not the built-in one";
     Form().FormDestroy();
 }
 

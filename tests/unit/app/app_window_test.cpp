@@ -1,9 +1,9 @@
 #include "app/builtin_assets.h"
 #include "app/window_layout.h"
 
-#include "app/temp_folder.h"
 #include "fakes/fake_main_window_view.h"
 #include "support/io_error.h"
+#include "test_support/temp_folder.h"
 
 #include <gtest/gtest.h>
 

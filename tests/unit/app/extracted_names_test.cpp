@@ -1,6 +1,6 @@
 #include "app/extracted_names.h"
 
-#include "app/temp_folder.h"
+#include "test_support/temp_folder.h"
 
 #include <gtest/gtest.h>
 

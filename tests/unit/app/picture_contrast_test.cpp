@@ -39,15 +39,15 @@ TEST(PictureContrastTest, LighteningTurnsDarkShadesLightAndKeepsTheHue) {
         Rgb before, after;
     };
     const Case cases[] = {
-        {{0, 0, 0}, {255, 255, 255}},
-        {{80, 80, 80}, {219, 219, 219}},   // the glyphs' dark grey
+        {{0, 0, 0}, {255, 255, 255}},       {{80, 80, 80}, {219, 219, 219}}, // the glyphs' dark grey
         {{128, 128, 128}, {197, 197, 197}}, // and their mid grey, now lighter than the dark grey was
-        {{0, 0, 128}, {162, 162, 255}},    // dark blue becomes light blue
-        {{20, 60, 100}, {188, 228, 255}},  // every component moves alike (up to the top)
+        {{0, 0, 128}, {162, 162, 255}},     // dark blue becomes light blue
+        {{20, 60, 100}, {188, 228, 255}},   // every component moves alike (up to the top)
         {{255, 255, 255}, {140, 140, 140}}, // white stays above the middle
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(::testing::Message() << int(c.before.r) << "," << int(c.before.g) << "," << int(c.before.b));
+        SCOPED_TRACE(::testing::Message()
+                     << int(c.before.r) << "," << int(c.before.g) << "," << int(c.before.b));
         const Rgb lighter = LightenedForDarkBackground(c.before);
         EXPECT_EQ(lighter, c.after);
         EXPECT_GT(Luminance(lighter), 0.5);

@@ -1,7 +1,7 @@
 #include "app/viewer_command_line.h"
 
 #include "support/version.h"
-#include "test_support/run_program.h"
+#include "test_support/process_runner.h"
 
 #include <gtest/gtest.h>
 
@@ -46,10 +46,10 @@ TEST(ViewerCommandLine, UsageNamesTheProgramAsStartedAndTheVersionComesFromTheBu
 #ifdef VELLUMARK_VIEWER_EXE
 // The built viewer answers before it needs a display, a book or a running viewer to hand over to.
 TEST(ViewerCommandLine, TheViewerPrintsAndEndsWithoutAWindow) {
-    const auto help = testing::RunProgram(VELLUMARK_VIEWER_EXE, {"--help"}, {"DISPLAY="});
+    const auto help = testing::RunProcess({VELLUMARK_VIEWER_EXE, "--help"}, "", "", {"DISPLAY="});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("Usage: vellumark [FILE]"), std::string::npos) << help.out;
-    const auto version = testing::RunProgram(VELLUMARK_VIEWER_EXE, {"--version"}, {"DISPLAY="});
+    const auto version = testing::RunProcess({VELLUMARK_VIEWER_EXE, "--version"}, "", "", {"DISPLAY="});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, std::string("Vellumark ") + VELLUMARK_VERSION + "\n");
 }

@@ -2,13 +2,13 @@
 
 #include "app/tform1.h"
 
-#include "app/temp_folder.h"
 #include "fakes/fake_browser_control.h"
 #include "fakes/fake_dialogs.h"
 #include "fakes/fake_input_box.h"
 #include "fakes/fake_main_window_view.h"
 #include "fakes/fake_message_box.h"
 #include "support/private_folder.h"
+#include "test_support/temp_folder.h"
 #include "test_support/zip_builder.h"
 
 #include <gtest/gtest.h>

@@ -21,7 +21,8 @@ TEST(ZoomLadderTest, StartsAtActualSize) {
 
 TEST(ZoomLadderTest, StepsUpAndDownTheLadderAndStopsAtItsEnds) {
     ZoomLadder zoom;
-    EXPECT_EQ(Steps(zoom, &ZoomLadder::ZoomIn, 8), (std::vector<int>{110, 125, 150, 175, 200, 250, 300, 300}));
+    EXPECT_EQ(Steps(zoom, &ZoomLadder::ZoomIn, 8),
+              (std::vector<int>{110, 125, 150, 175, 200, 250, 300, 300}));
     EXPECT_EQ(Steps(zoom, &ZoomLadder::ZoomOut, 12),
               (std::vector<int>{250, 200, 175, 150, 125, 110, 100, 90, 80, 67, 50, 50}));
     EXPECT_EQ(zoom.Percent(), 50);

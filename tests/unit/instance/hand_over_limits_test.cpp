@@ -1,7 +1,7 @@
 // A starting viewer whose running peer is wedged, swamped or busy with a dialog: it never waits
 // without end, and its file is either shown or the reader is told it was not.
 #include "instance/hand_over_fixture.h"
-#include "instance/scratch_folder.h"
+#include "test_support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +89,7 @@ std::optional<ChildResult> StartSecondProcess(const std::string& folder, const s
 }
 
 TEST(HandOverLimits, AFullQueueEndsTheWaitAtTheDeadlineAndTellsTheReader) {
-    testing::ScratchFolder runtime;
+    testing::TempDir runtime;
     const auto lock = HoldLock(runtime.Path());
     SwampedListener swamped(runtime / "socket");
     ASSERT_TRUE(swamped.full);
@@ -104,7 +104,7 @@ TEST(HandOverLimits, AFullQueueEndsTheWaitAtTheDeadlineAndTellsTheReader) {
 }
 
 TEST(HandOverLimits, ALockHolderThatNeverListensIsReportedAfterTheWait) {
-    testing::ScratchFolder runtime;
+    testing::TempDir runtime;
     const auto lock = HoldLock(runtime.Path());
 
     const auto began = Clock::now();
@@ -117,7 +117,7 @@ TEST(HandOverLimits, ALockHolderThatNeverListensIsReportedAfterTheWait) {
 }
 
 TEST(HandOverLimits, AStartWithoutAFileHasNothingToReport) {
-    testing::ScratchFolder runtime;
+    testing::TempDir runtime;
     const auto lock = HoldLock(runtime.Path());
     auto second = ViewerInstance::Start({}, {runtime.Path(), 300ms});
     EXPECT_TRUE(second->IsSecondInstance());
@@ -125,7 +125,7 @@ TEST(HandOverLimits, AStartWithoutAFileHasNothingToReport) {
 }
 
 TEST(HandOverLimits, TheRunningViewersQueueHoldsABurstOfStarts) {
-    testing::ScratchFolder runtime;
+    testing::TempDir runtime;
     const support::UniqueFd listener = ListenOnUnixSocket(runtime / "socket");
     std::vector<support::UniqueFd> burst;
     for (int i = 0; i < 64; ++i) {
@@ -136,7 +136,7 @@ TEST(HandOverLimits, TheRunningViewersQueueHoldsABurstOfStarts) {
 }
 
 TEST(HandOverLimits, SilentConnectionsFillingTheRunningViewerDoNotTurnAStartAway) {
-    testing::ScratchFolder runtime;
+    testing::TempDir runtime;
     RunningViewer first(runtime.Path());
     std::vector<support::UniqueFd> silent;
     for (std::size_t i = 0; i < HandOverServer::kMaxPendingConnections; ++i) {
@@ -153,7 +153,7 @@ TEST(HandOverLimits, SilentConnectionsFillingTheRunningViewerDoNotTurnAStartAway
 // The running viewer answers once the file has been handed on, not when it merely arrived: a
 // viewer with a dialog open holds the file, and its sender waits for the real answer.
 TEST(HandOverLimits, AHeldFileIsAnsweredOnlyOnceItIsHandedOn) {
-    testing::ScratchFolder runtime;
+    testing::TempDir runtime;
     RunningViewer first(runtime.Path());
     first.deliver = false;
     support::UniqueFd peer = SendRaw(runtime / "socket", Message(kHandOverKey, "held.htm"));
@@ -171,7 +171,7 @@ TEST(HandOverLimits, AHeldFileIsAnsweredOnlyOnceItIsHandedOn) {
 }
 
 TEST(HandOverLimits, ASenderWaitsForAHeldFileWithinItsOwnBound) {
-    testing::ScratchFolder runtime;
+    testing::TempDir runtime;
     RunningViewer first(runtime.Path());
     first.deliver = false;
     std::unique_ptr<ViewerInstance> second;
@@ -190,7 +190,7 @@ TEST(HandOverLimits, ASenderWaitsForAHeldFileWithinItsOwnBound) {
 }
 
 TEST(HandOverLimits, AFileHeldPastItsSendersPatienceIsReportedAndNeverShown) {
-    testing::ScratchFolder runtime;
+    testing::TempDir runtime;
     RunningViewer first(runtime.Path());
     first.deliver = false;
     std::unique_ptr<ViewerInstance> second;
@@ -211,7 +211,7 @@ TEST(HandOverLimits, AFileHeldPastItsSendersPatienceIsReportedAndNeverShown) {
 }
 
 TEST(HandOverLimits, AMessageWhoseSenderGaveUpBeforeItWasTakenIsNotShown) {
-    testing::ScratchFolder runtime;
+    testing::TempDir runtime;
     RunningViewer first(runtime.Path());
     // Sent while the viewer was busy starting, and given up on before its first poll.
     SendRaw(runtime / "socket", Message(kHandOverKey, "gave-up.htm")).Reset();
@@ -223,7 +223,7 @@ TEST(HandOverLimits, AMessageWhoseSenderGaveUpBeforeItWasTakenIsNotShown) {
 }
 
 TEST(HandOverLimits, AViewerEndingWithAHeldFileLetsItsSenderKnow) {
-    testing::ScratchFolder runtime;
+    testing::TempDir runtime;
     auto first = std::make_unique<RunningViewer>(runtime.Path());
     first->deliver = false;
     support::UniqueFd peer = SendRaw(runtime / "socket", Message(kHandOverKey, "orphan.htm"));

@@ -3,7 +3,7 @@
 #include "instance/viewer_instance.h"
 
 #include "instance/hand_over_fixture.h"
-#include "instance/scratch_folder.h"
+#include "test_support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,7 @@ std::set<std::string> FolderListing(const std::string& folder) {
 }
 
 TEST(SingleInstance, FirstViewerListensAndASecondHandsItsFileOver) {
-    testing::ScratchFolder runtime;
+    testing::TempDir runtime;
     RunningViewer first(runtime.Path());
     EXPECT_FALSE(first.instance->IsSecondInstance());
     EXPECT_TRUE(first.instance->Problem().empty());
@@ -50,7 +50,7 @@ TEST(SingleInstance, FirstViewerListensAndASecondHandsItsFileOver) {
 }
 
 TEST(SingleInstance, SecondViewerWithoutArgumentSendsNothing) {
-    testing::ScratchFolder runtime;
+    testing::TempDir runtime;
     RunningViewer first(runtime.Path());
     auto second = StartSecond(first, runtime.Path(), {});
     EXPECT_TRUE(second->IsSecondInstance());
@@ -60,7 +60,7 @@ TEST(SingleInstance, SecondViewerWithoutArgumentSendsNothing) {
 }
 
 TEST(SingleInstance, LongArgumentArrivesCutTo255Bytes) {
-    testing::ScratchFolder runtime;
+    testing::TempDir runtime;
     RunningViewer first(runtime.Path());
     const std::string name = std::string(250, 'd') + "/page-with-a-long-name.htm";
     StartSecond(first, runtime.Path(), {name});
@@ -68,7 +68,7 @@ TEST(SingleInstance, LongArgumentArrivesCutTo255Bytes) {
 }
 
 TEST(SingleInstance, TheFirstViewerGoingAwayMakesRoomForTheNext) {
-    testing::ScratchFolder runtime;
+    testing::TempDir runtime;
     { RunningViewer first(runtime.Path()); }
     EXPECT_FALSE(std::filesystem::exists(runtime / "socket"));
     RunningViewer next(runtime.Path());
@@ -76,7 +76,7 @@ TEST(SingleInstance, TheFirstViewerGoingAwayMakesRoomForTheNext) {
 }
 
 TEST(SingleInstance, AnUnsafeRuntimeFolderLetsTheViewerRunAlone) {
-    testing::ScratchFolder scratch;
+    testing::TempDir scratch;
     ASSERT_EQ(chmod(scratch.Path().c_str(), 0777), 0);
     auto instance = ViewerInstance::Start({"a.htm"}, {scratch.Path(), 1s});
     EXPECT_FALSE(instance->IsSecondInstance());
@@ -87,7 +87,7 @@ TEST(SingleInstance, AnUnsafeRuntimeFolderLetsTheViewerRunAlone) {
 
 // Messages that are not a whole hand-over from a viewer change nothing in the running one.
 TEST(SingleInstance, WrongKeyAndMalformedMessagesChangeNothing) {
-    testing::ScratchFolder runtime;
+    testing::TempDir runtime;
     RunningViewer first(runtime.Path());
     const std::string socket = runtime / "socket";
     const auto good = Message(kHandOverKey, "a.htm");
@@ -126,7 +126,7 @@ TEST(SingleInstance, WrongKeyAndMalformedMessagesChangeNothing) {
 }
 
 TEST(HandOverServer, MessageSentInPiecesArrivesWhole) {
-    testing::ScratchFolder folder;
+    testing::TempDir folder;
     std::vector<std::string> got;
     HandOverServer server(folder / "socket", [&](const BroadcastMessage& m) { got.push_back(m.text); });
     const auto bytes = Message(kHandOverKey, "piecewise.htm");
@@ -143,7 +143,7 @@ TEST(HandOverServer, MessageSentInPiecesArrivesWhole) {
 }
 
 TEST(HandOverServer, SilentPeerIsDroppedAfterItsTime) {
-    testing::ScratchFolder folder;
+    testing::TempDir folder;
     int delivered = 0;
     HandOverServer server(
         folder / "socket", [&](const BroadcastMessage&) { ++delivered; }, 30ms);
@@ -158,7 +158,7 @@ TEST(HandOverServer, SilentPeerIsDroppedAfterItsTime) {
 }
 
 TEST(HandOverServer, ReceiverErrorLeavesThePollAndTheServerWorking) {
-    testing::ScratchFolder folder;
+    testing::TempDir folder;
     bool fail = true;
     std::vector<std::string> got;
     HandOverServer server(folder / "socket", [&](const BroadcastMessage& m) {
@@ -180,7 +180,7 @@ TEST(HandOverServer, IgnoresPeersOfAnotherUser) {
     if (geteuid() != 0) {
         GTEST_SKIP() << "running a peer as another user needs root";
     }
-    testing::ScratchFolder folder;
+    testing::TempDir folder;
     ASSERT_EQ(chmod(folder.Path().c_str(), 0755), 0);
     int delivered = 0;
     HandOverServer server(folder / "socket", [&](const BroadcastMessage&) { ++delivered; });
@@ -241,7 +241,7 @@ int WaitWhilePolling(RunningViewer& running, pid_t child) {
 }
 
 TEST(SingleInstanceProcesses, SecondProcessHandsOverAndEnds) {
-    testing::ScratchFolder runtime;
+    testing::TempDir runtime;
     RunningViewer first(runtime.Path());
     const int status = WaitWhilePolling(first, StartSecondProcess(runtime.Path(), "/books/other.htm"));
     ASSERT_TRUE(WIFEXITED(status));
@@ -250,7 +250,7 @@ TEST(SingleInstanceProcesses, SecondProcessHandsOverAndEnds) {
 }
 
 TEST(SingleInstanceProcesses, KilledViewerLeavesNothingThatStopsTheNext) {
-    testing::ScratchFolder runtime;
+    testing::TempDir runtime;
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
     const pid_t doomed = fork();
@@ -279,7 +279,7 @@ TEST(SingleInstanceProcesses, KilledViewerLeavesNothingThatStopsTheNext) {
 }
 
 TEST(SingleInstance, StaleSocketWithoutLockHolderIsReplaced) {
-    testing::ScratchFolder runtime;
+    testing::TempDir runtime;
     {
         support::UniqueFd stale = ListenOnUnixSocket(runtime / "socket"); // closed without unlinking
     }

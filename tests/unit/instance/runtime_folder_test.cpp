@@ -1,6 +1,6 @@
 #include "instance/runtime_folder.h"
 
-#include "instance/scratch_folder.h"
+#include "test_support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +29,7 @@ TEST(RuntimeFolder, PathComesFromXdgRuntimeDirElseTmpWithUid) {
 }
 
 TEST(RuntimeFolder, IsMadePrivateWhenMissing) {
-    testing::ScratchFolder scratch;
+    testing::TempDir scratch;
     const std::string folder = scratch / "vellumark";
     PrepareRuntimeFolder(folder);
     struct stat info {};
@@ -40,7 +40,7 @@ TEST(RuntimeFolder, IsMadePrivateWhenMissing) {
 }
 
 TEST(RuntimeFolder, RefusesFoldersOthersCouldTamperWith) {
-    testing::ScratchFolder scratch;
+    testing::TempDir scratch;
     const std::string open = scratch / "open";
     ASSERT_EQ(mkdir(open.c_str(), 0700), 0);
     ASSERT_EQ(chmod(open.c_str(), 0770), 0);
@@ -71,7 +71,7 @@ TEST(RuntimeFolder, RefusesFoldersOthersCouldTamperWith) {
 }
 
 TEST(RuntimeFolder, RefusesAFolderOfAnotherUser) {
-    testing::ScratchFolder scratch;
+    testing::TempDir scratch;
     const std::string folder = scratch / "theirs";
     ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
     if (chown(folder.c_str(), geteuid() + 1, static_cast<gid_t>(-1)) != 0) {

@@ -177,6 +177,7 @@ TEST(CaseAliases, AnAddressAboutToBeShownIsSettledOnTheSpot) {
 
 TEST(CaseAliases, TheWorkerSettlesTheBookAndStopsWhenAsked) {
     std::vector<std::pair<std::string, std::string>> files;
+    files.reserve(200);
     for (int i = 0; i < 200; ++i) {
         files.push_back(
             {"p" + std::to_string(i) + ".htm", "<a href=\"P" + std::to_string(i + 1) + ".HTM\">"});

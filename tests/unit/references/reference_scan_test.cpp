@@ -14,6 +14,7 @@ TEST(FindReferences, TakesAttributesAndStyleTextAsBooksWriteThem) {
                              "<img data-src=\"not.png\" srcset=\"no.png 2x\"><a href=\"\">empty</a>";
     const auto found = FindReferences(page, false);
     std::vector<std::pair<std::string, ReferenceUse>> got;
+    got.reserve(found.size());
     for (const auto& reference : found) {
         got.emplace_back(reference.text, reference.use);
     }

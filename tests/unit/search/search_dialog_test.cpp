@@ -3,8 +3,9 @@
 #include "fakes/fake_browser_control.h"
 #include "fakes/fake_message_box.h"
 #include "fakes/fake_search_dialog_view.h"
-#include "instance/scratch_folder.h"
+#include "support/paths.h"
 #include "test_support/reference_find_pattern.h"
+#include "test_support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +45,7 @@ struct SearchFixture {
         return "";
     }
 
-    testing::ScratchFolder folder;
+    testing::TempDir folder;
     std::vector<std::string> files;
     testing::FakeSearchDialogView view;
     testing::FakeMessageBox boxes;
@@ -247,7 +248,7 @@ TEST(SearchDialog, AgreesWithTheWindowWalkOnRandomBooks) {
 
         std::vector<std::string> expected;
         for (const auto& path : f.files) {
-            if (IsSearchablePage(path) && testing::ReferenceFindPattern(path, phrase, 1) != -1) {
+            if (support::IsPageAddress(path) && testing::ReferenceFindPattern(path, phrase, 1) != -1) {
                 expected.push_back(path);
             }
         }

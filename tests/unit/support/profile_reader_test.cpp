@@ -1,6 +1,6 @@
 #include "support/profile_reader.h"
 
-#include "app/temp_folder.h"
+#include "test_support/temp_folder.h"
 
 #include <gtest/gtest.h>
 

@@ -25,7 +25,7 @@ protected:
     // A folder as a viewer makes and marks it, with some of a book in it; `keepLock` keeps its
     // viewer alive.
     std::string ViewerFolder(const std::string& name, bool keepLock) {
-        const std::string folder = base / name;
+        std::string folder = base / name;
         MakeFolder(folder);
         MakeFolder(folder + "/docs");
         WriteFile(folder + "/docs/page.htm", "page");

@@ -25,7 +25,9 @@ TempDir::TempDir() {
 
 TempDir::~TempDir() {
     std::error_code ignored;
-    // Tests may leave folders without permissions behind; give them back first.
+    // Tests may leave folders without permissions behind, the folder itself too; give them back
+    // first.
+    ::chmod(path_.c_str(), 0700);
     for (auto it = std::filesystem::recursive_directory_iterator(path_, ignored);
          it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
         if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
@@ -33,6 +35,12 @@ TempDir::~TempDir() {
         }
     }
     std::filesystem::remove_all(path_, ignored);
+}
+
+std::string TempDir::Write(std::string_view name, std::string_view bytes) const {
+    std::string path = *this / name;
+    WriteFileAndFolders(path, bytes);
+    return path;
 }
 
 void WriteFile(const std::string& path, std::string_view bytes) {

@@ -6,7 +6,8 @@
 
 namespace vellumark::testing {
 
-// A fresh folder under $TMPDIR (or /tmp) for one test, removed with everything in it at the end.
+// A fresh folder under $TMPDIR (or /tmp) for one test, mode 0700 like the folders the viewer makes,
+// removed with everything in it at the end: the one temporary folder of the unit tests.
 class TempDir {
 public:
     TempDir();
@@ -17,6 +18,8 @@ public:
     // Without a trailing '/'.
     const std::string& Path() const { return path_; }
     std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
+    // Writes `bytes` to `name` inside the folder, making the folders on the way; the full path.
+    std::string Write(std::string_view name, std::string_view bytes) const;
 
 private:
     std::string path_;

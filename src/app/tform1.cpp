@@ -21,6 +21,7 @@
 #include "support/private_folder.h"
 #include "support/stale_folders.h"
 
+#include <exception>
 #include <filesystem>
 #include <system_error>
 
@@ -95,10 +96,6 @@ void TForm1::FormCreate() {
     auto& window = impl_->services.window;
     auto& boxes = impl_->services.boxes;
 
-    if (state.SecondInstance) {
-        window.SetShownAtStart(false);
-        return;
-    }
     // When start-up ends, however it ends, the folders of killed viewers are removed, unless the
     // first page is on its way: then they wait until it has loaded.
     struct StaleFoldersAfterStartup {
@@ -110,7 +107,6 @@ void TForm1::FormCreate() {
         }
     } const staleFolders{*impl_};
 
-    state.SecondInstance = false;
     state.StartupFolder = CurrentDirectory();
 
     PreparedBook book =
@@ -195,21 +191,19 @@ void TForm1::FormDestroy() {
     if (impl_->references) {
         impl_->references->StopBackground();
     }
-    if (!state.SecondInstance) {
-        // Pages still shown in their readable form get their stored bytes back before the
-        // extracted files go, so nothing readable outlives the viewer even if a removal fails.
-        impl_->pageHooks.RestoreAllPending();
-        impl_->pageHooks.DeleteBackups();
-        if (impl_->references) {
-            impl_->references->RemoveLinks();
-        }
-        archive::DeleteExtractedFiles(state.Extraction);
-        ChangeDirectoryQuietly(state.StartupFolder);
-        DeleteQuietly(state.TempFolder + std::string(protect::PageBackupFileName));
-        DeleteQuietly(state.TempFolder + DefaultLogoFileName);
+    // Pages still shown in their readable form get their stored bytes back before the
+    // extracted files go, so nothing readable outlives the viewer even if a removal fails.
+    impl_->pageHooks.RestoreAllPending();
+    impl_->pageHooks.DeleteBackups();
+    if (impl_->references) {
+        impl_->references->RemoveLinks();
     }
+    archive::DeleteExtractedFiles(state.Extraction);
+    ChangeDirectoryQuietly(state.StartupFolder);
+    DeleteQuietly(state.TempFolder + std::string(protect::PageBackupFileName));
+    DeleteQuietly(state.TempFolder + DefaultLogoFileName);
     state.Extraction.ExtractedFileList.clear();
-    // The private folder is this process's own, in a second viewer too.
+    // The private folder is this process's own.
     support::RemovePrivateFolder(state.TempFolder);
 }
 
@@ -373,12 +367,18 @@ void TForm1::WebBrowser_V11NavigateError(const std::string& url) {
 }
 
 void TForm1::mdDropFiles1FilesDroped(const std::vector<std::string>& droppedFiles) {
-    for (const auto& name : droppedFiles) {
-        if (!support::FileExists(name)) {
-            impl_->state.CurrentFile = name;
-            return;
+    // A drop that fails part-way (a name that cannot be shown, a failing page) ends quietly: the
+    // reader dropped the files and sees what opened; an error box in the middle of a drag and
+    // drop would only get in the way.
+    try {
+        for (auto name = droppedFiles.rbegin(); name != droppedFiles.rend(); ++name) {
+            if (!support::FileExists(*name)) {
+                impl_->state.CurrentFile = *name;
+                return;
+            }
+            ShowDocument(*name);
         }
-        ShowDocument(name);
+    } catch (const std::exception&) {
     }
 }
 

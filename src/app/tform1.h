@@ -32,8 +32,8 @@ struct TForm1Services {
 // viewer goes on.
 class TForm1 {
 public:
-    // `state` must already hold TempFolder and PagePasswordFolder (and SecondInstance and the
-    // arguments); it lives as long as the TForm1.
+    // `state` must already hold TempFolder and PagePasswordFolder (and the arguments); it lives as long as
+    // the TForm1.
     TForm1(ViewerState& state, const TForm1Services& services);
     ~TForm1();
     TForm1(const TForm1&) = delete;
@@ -106,9 +106,9 @@ public:
     void WebBrowser_V11NavigateComplete(const std::string& url);
     void WebBrowser_V11NavigateError(const std::string& url);
 
-    // Files dropped on the window, in the order the drop lists them: each is shown in turn; the
-    // first name under which no file exists becomes CurrentFile and ends the walk. An error from
-    // the browser ends the walk by exception; the drop target drops it without an error box.
+    // Files dropped on the window, in the order the drop lists them. They are shown last dropped
+    // first; the first name under which no file exists becomes CurrentFile and ends the walk. An
+    // error from the browser ends the walk quietly, without an error box.
     void mdDropFiles1FilesDroped(const std::vector<std::string>& droppedFiles);
 
     // A file handed over by a viewer started after this one: it becomes Home's target and is

@@ -19,8 +19,6 @@ struct ViewerState {
     std::string CurrentFile;
     // Home's target: the first file shown, or a file handed over by a second viewer.
     std::string StartPage;
-    // Set by program entry, before FormCreate, when another viewer already runs.
-    bool SecondInstance = false;
     // [Security] Printing and Select of the book's configuration.
     bool PrintingAllowed = true;
     bool SelectionAllowed = true;

@@ -81,21 +81,19 @@ void ViewerInstance::BecomeFirst(const std::string& folder, support::UniqueFd lo
     secondInstance_ = false;
     lock_ = std::move(lock);
     server_ = std::make_unique<HandOverServer>(folder + "/socket", [this](const BroadcastMessage& message) {
-        Broadcast1.ReceiveBroadcast(message);
+        if (message.key == kHandOverKey && handOverHandler_) {
+            handOverHandler_(message.text);
+        }
     });
 }
 
 void ViewerInstance::SendHandOver(const std::string& folder, const std::string& argument,
                                   const SendTimes& times) {
-    Broadcast1.SetOutText(argument);
-    Broadcast1.Key = kHandOverKey;
     handOverSent_ = true;
     handedOverFile_ = argument;
     socketPath_ = folder + "/socket";
-    Broadcast1.Transport = [socketPath = socketPath_, times](const BroadcastBytes& bytes) {
-        return SendBroadcastBytes(socketPath, bytes, times);
-    };
-    handOverOutcome_ = Broadcast1.SendBroadcast();
+    handOverOutcome_ =
+        SendBroadcastBytes(socketPath_, EncodeBroadcastMessage(kHandOverKey, argument, 0), times);
 }
 
 std::string ViewerInstance::HandOverProblem() const {
@@ -107,9 +105,6 @@ std::string ViewerInstance::HandOverProblem() const {
 
 void ViewerInstance::SetHandOverHandler(std::function<void(const std::string&)> handler) {
     handOverHandler_ = std::move(handler);
-    Broadcast1.OnBroadcastMsg = [this](const std::string& inText, double inData, std::int32_t inKey) {
-        Broadcast1BroadcastMsg(inText, inData, inKey, handOverHandler_);
-    };
 }
 
 int ViewerInstance::ListeningFd() const {

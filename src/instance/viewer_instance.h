@@ -1,7 +1,7 @@
 #pragma once
 
+#include "instance/hand_over_client.h"
 #include "instance/hand_over_server.h"
-#include "instance/tbroadcast.h"
 #include "support/unique_fd.h"
 
 #include <chrono>
@@ -45,7 +45,8 @@ public:
     // Empty unless the single-instance rule could not be applied.
     const std::string& Problem() const { return problem_; }
 
-    // The file a second viewer hands over goes to handler (the main window's hand-over method).
+    // The file a second viewer hands over goes to handler (the main window's hand-over method),
+    // whether or not a file exists under its name. Messages under any other key are ignored.
     void SetHandOverHandler(std::function<void(const std::string&)> handler);
 
     // For the window layer's watch: the listening socket, or -1 when there is none.
@@ -54,8 +55,6 @@ public:
     // `deliver` (a dialog is open and the file cannot be shown yet) messages are held until a
     // call that delivers. Does nothing in a second instance or a viewer running on its own.
     int PollOnce(bool deliver = true);
-
-    TBroadcast Broadcast1;
 
 private:
     ViewerInstance() = default;

@@ -29,34 +29,24 @@ void TakeAwayTheViewsOwnDropHandling(wxWindow* area) {
 
 DropRouting::DropRouting(wxWindow* mainWindow, const std::vector<wxWindow*>& pageAreas, HandlerGuard& guard,
                          FilesDropped filesDropped)
-    : mainWindow_(mainWindow), guard_(guard), mdDropFiles1_(registry_, *this, mainWindow) {
+    : guard_(guard), filesDropped_(std::move(filesDropped)) {
+    targets_.emplace_back(mainWindow);
     for (wxWindow* area : pageAreas) {
         TakeAwayTheViewsOwnDropHandling(area);
-        pageAreas_.emplace_back(area);
+        targets_.emplace_back(area);
     }
-    // The window's own handling of a drop is nothing more than what the component does.
-    registry_.RegisterWindow(mainWindow, [](instance::WindowHandle, instance::WindowMessage&) { return 0L; });
-    mdDropFiles1_.OnFilesDroped = [filesDropped = std::move(filesDropped)](instance::TmdDropFiles& sender) {
-        filesDropped(sender.DroppedFiles);
-    };
-    mdDropFiles1_.Loaded();
+    SetTargets(true);
 }
 
 DropRouting::~DropRouting() {
-    mdDropFiles1_.SetAccept(false);
+    SetTargets(false);
 }
 
-void DropRouting::AcceptDrops(instance::WindowHandle window, bool accept) {
-    if (mainWindow_.get() == nullptr || window != mainWindow_.get()) {
-        return;
-    }
-    std::vector<wxWindow*> targets{mainWindow_.get()};
-    for (const auto& area : pageAreas_) {
-        if (area.get() != nullptr) {
-            targets.push_back(area.get());
+void DropRouting::SetTargets(bool accept) {
+    for (const auto& target : targets_) {
+        if (target.get() == nullptr) {
+            continue;
         }
-    }
-    for (wxWindow* target : targets) {
         if (accept) {
             target->SetDropTarget(
                 new DroppedFilesTarget([this](const std::vector<std::string>& names) { Deliver(names); }));
@@ -67,10 +57,7 @@ void DropRouting::AcceptDrops(instance::WindowHandle window, bool accept) {
 }
 
 void DropRouting::Deliver(const std::vector<std::string>& names) {
-    guard_.Run([&] {
-        instance::WindowMessage message{instance::kWmDropFiles, names, 0};
-        registry_.Dispatch(mainWindow_.get(), message);
-    });
+    guard_.Run([&] { filesDropped_(names); });
 }
 
 } // namespace vellumark::wx

@@ -1,8 +1,6 @@
 #pragma once
 
 #include "handler_guard.h"
-#include "instance/drop_files.h"
-#include "instance/message_hooks.h"
 
 #include <wx/weakref.h>
 #include <wx/window.h>
@@ -14,28 +12,25 @@
 namespace vellumark::wx {
 
 // Files dropped on the main window or on any of its page areas (the page view, the toolbar) all
-// count as dropped on the main window: they go through the window's hook registry to the drop
-// component, which hands them on last-dropped first.
-class DropRouting : public instance::DropTargetService {
+// count as dropped on the main window: each drop goes to one handler, names in the order the
+// drop lists them. The windows take drops for as long as this lives.
+class DropRouting {
 public:
     using FilesDropped = std::function<void(const std::vector<std::string>& droppedFiles)>;
 
     DropRouting(wxWindow* mainWindow, const std::vector<wxWindow*>& pageAreas, HandlerGuard& guard,
                 FilesDropped filesDropped);
-    ~DropRouting() override;
+    ~DropRouting();
     DropRouting(const DropRouting&) = delete;
     DropRouting& operator=(const DropRouting&) = delete;
 
-    void AcceptDrops(instance::WindowHandle window, bool accept) override;
-
 private:
+    void SetTargets(bool accept);
     void Deliver(const std::vector<std::string>& names);
 
-    wxWeakRef<wxWindow> mainWindow_;
-    std::vector<wxWeakRef<wxWindow>> pageAreas_;
+    std::vector<wxWeakRef<wxWindow>> targets_;
     HandlerGuard& guard_;
-    instance::MessageHookRegistry registry_;
-    instance::TmdDropFiles mdDropFiles1_;
+    FilesDropped filesDropped_;
 };
 
 } // namespace vellumark::wx

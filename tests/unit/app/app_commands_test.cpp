@@ -235,21 +235,28 @@ TEST_F(CommandsTest, StopSoundSearchAboutAndExit) {
     EXPECT_EQ(window.terminationRequests, 2);
 }
 
-TEST_F(CommandsTest, DroppedFilesAreShownUntilTheFirstMissingOne) {
+TEST_F(CommandsTest, DroppedFilesAreShownLastDroppedFirstUntilTheFirstMissingOne) {
+    const std::string deep = startDir / (std::string(400, 'd') + ".htm");
     struct Case {
         const char* name;
-        Calls dropped;
+        Calls dropped; // in the order the drop lists them
+        bool browserFails;
         Calls shown;
         std::string current;
     } cases[] = {
-        {"all exist", {pageB, pageA}, {pageB, pageA}, pageA},
-        {"a folder first", {startDir / "folder.htm", pageA}, {}, startDir / "folder.htm"},
-        {"missing in the middle", {pageA, startDir / "x.htm", pageB}, {pageA}, startDir / "x.htm"},
+        {"all exist", {pageA, pageB}, false, {pageB, pageA}, pageA},
+        {"a folder last dropped", {pageA, startDir / "folder.htm"}, false, {}, startDir / "folder.htm"},
+        {"missing in the middle", {pageB, startDir / "x.htm", pageA}, false, {pageA}, startDir / "x.htm"},
+        {"a long name is kept whole", {deep}, false, {}, deep},
+        {"an empty drop", {}, false, {}, "before"},
+        {"a failing page ends the drop quietly", {pageA, pageB}, true, {}, pageB},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         browser.navigated.clear();
-        Form().mdDropFiles1FilesDroped(c.dropped);
+        state.CurrentFile = "before";
+        browser.failNext = c.browserFails;
+        EXPECT_NO_THROW(Form().mdDropFiles1FilesDroped(c.dropped));
         EXPECT_EQ(browser.navigated, c.shown);
         EXPECT_EQ(state.CurrentFile, c.current);
     }

@@ -381,21 +381,6 @@ TEST_F(StartupTest, FoldersOfKilledViewersGoAtTheEndOfAStartupThatShowsNoPage) {
     Form().FormDestroy();
 }
 
-TEST_F(StartupTest, ASecondViewerDoesNothingButHide) {
-    WriteBook({{"index.html", "p"}});
-    state.SecondInstance = true;
-    Form().FormCreate();
-    EXPECT_FALSE(window.shownAtStart);
-    EXPECT_TRUE(state.Extraction.ExtractedFileList.empty());
-    EXPECT_TRUE(std::filesystem::is_empty(state.TempFolder));
-    EXPECT_TRUE(browser.calls.empty());
-    EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_EQ(CurrentDirectory(), startDir.path());
-    startDir.Write("index.html", "belongs to the reader");
-    Form().FormDestroy();
-    EXPECT_EQ(ReadFile(startDir / "index.html"), "belongs to the reader");
-}
-
 TEST_F(StartupTest, SelectionSwitchedOffReachesMenuAndPage) {
     WriteBook({{"KESTRA.CFG", "[Security]\nSelect=0\nPrinting=0\n"}, {"index.html", "p"}});
     Form().FormCreate();

@@ -46,7 +46,6 @@ TEST(SingleInstance, FirstViewerListensAndASecondHandsItsFileOver) {
     EXPECT_EQ(second->ListeningFd(), -1);
     EXPECT_EQ(first.handedOver, std::vector<std::string>{"chapter 2/page.htm"}); // relative names as sent
     EXPECT_EQ(FolderListing(runtime.Path()), before); // the second viewer leaves nothing behind
-    EXPECT_EQ(second->Broadcast1.Key, kHandOverKey);
 }
 
 TEST(SingleInstance, SecondViewerWithoutArgumentSendsNothing) {
@@ -117,7 +116,6 @@ TEST(SingleInstance, WrongKeyAndMalformedMessagesChangeNothing) {
         ASSERT_TRUE(first.PollUntil([&] { return (answer = AnswerOn(peer.Get())) != -1; }));
         EXPECT_EQ(answer, c.answer);
         EXPECT_TRUE(first.handedOver.empty());
-        EXPECT_EQ(first.instance->Broadcast1.Key, 13); // the receiver's own key is untouched
     }
     // Still listening afterwards.
     support::UniqueFd peer = SendRaw(socket, good);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <vector>
 
 namespace vellumark::app {
@@ -9,6 +10,7 @@ namespace {
 
 std::vector<int> Steps(ZoomLadder& zoom, int (ZoomLadder::*step)(), int count) {
     std::vector<int> seen;
+    seen.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         seen.push_back((zoom.*step)());
     }

@@ -13,11 +13,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build-bench}
 runs=${2:-5}
 
-pydoc=/usr/share/doc/python3-doc/html
-if [ ! -d "$pydoc" ]; then
-  echo "python3-doc is not installed (apt-get install python3-doc)" >&2
-  exit 1
-fi
+source bench/python_doc.sh
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELLUMARK_BUILD_TESTS=OFF \
   -DVELLUMARK_BUILD_VIEWER=ON -DVELLUMARK_BUILD_BENCH=ON >/dev/null

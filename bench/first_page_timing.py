@@ -22,30 +22,16 @@ import sys
 import tempfile
 import time
 
+from timed_screen import run_environment, start_screen
+
 LOADED_LINES = ("vellumark-timing page loaded", "bare-timing page loaded")
-
-
-def start_screen():
-    if os.environ.get("DISPLAY"):
-        return None, os.environ["DISPLAY"]
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
-                             "-nolisten", "tcp"], pass_fds=(write_end,), stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end) as pipe:
-        display = ":" + pipe.readline().strip()
-    return xvfb, display
 
 
 def time_to_page(command, display):
     """Milliseconds from starting `command` to its page-loaded line; the program is then ended."""
-    home = tempfile.mkdtemp(prefix="vellumark-bench-")
-    os.chmod(home, 0o700)
     # The reader's own cache folder stays, where the engine keeps its caches between starts, as a
     # reader starting a book again has it.
-    env = {**os.environ, "DISPLAY": display, "TMPDIR": home, "XDG_CONFIG_HOME": home,
-           "XDG_RUNTIME_DIR": home, "VELLUMARK_STARTUP_TIMING": "1", "GSETTINGS_BACKEND": "memory",
-           "NO_AT_BRIDGE": "1"}
+    home, env = run_environment(display)
     started = time.monotonic()
     program = subprocess.Popen(command, env=env, stderr=subprocess.PIPE, stdout=subprocess.DEVNULL,
                                stdin=subprocess.DEVNULL)

@@ -13,14 +13,7 @@ cd "$(dirname "$0")/.."
 build=${1:-build-bench}
 runs=${2:-5}
 
-pydoc=""
-for candidate in /usr/share/doc/python3-doc/html /usr/share/doc/python3-dev/html; do
-  if [ -d "$candidate" ]; then pydoc=$candidate; break; fi
-done
-if [ -z "$pydoc" ]; then
-  echo "python3-doc is not installed (apt-get install python3-doc)" >&2
-  exit 1
-fi
+source bench/python_doc.sh
 
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVELLUMARK_BUILD_TESTS=OFF -DVELLUMARK_BUILD_BENCH=ON -DVELLUMARK_BUILD_VIEWER=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" --target reference_scan_bench vellumark vellumark-book >/dev/null

@@ -22,25 +22,11 @@ import sys
 import tempfile
 import time
 
-
-def start_screen():
-    if os.environ.get("DISPLAY"):
-        return None, os.environ["DISPLAY"]
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
-                             "-nolisten", "tcp"], pass_fds=(write_end,), stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    with os.fdopen(read_end) as pipe:
-        display = ":" + pipe.readline().strip()
-    return xvfb, display
+from timed_screen import run_environment, start_screen
 
 
 def one_run(book, display):
-    home = tempfile.mkdtemp(prefix="vellumark-bench-")
-    env = {**os.environ, "DISPLAY": display, "TMPDIR": home, "XDG_CONFIG_HOME": home,
-           "XDG_RUNTIME_DIR": home, "VELLUMARK_STARTUP_TIMING": "1", "GSETTINGS_BACKEND": "memory",
-           "NO_AT_BRIDGE": "1"}
-    os.chmod(home, 0o700)
+    home, env = run_environment(display)
     launched = time.monotonic() * 1000
     viewer = subprocess.Popen([book], env=env, stderr=subprocess.PIPE, stdout=subprocess.DEVNULL, text=True)
     marks = {}

@@ -92,8 +92,8 @@ def main():
     worst = 0.0
     try:
         print(f"{'book':<26} {'book ms':>8} {'bare ms':>8} {'ratio':>6}")
-        for spec in args.books:
-            name, _, rest = spec.partition("=")
+        for described in args.books:
+            name, _, rest = described.partition("=")
             book, page, *size = rest.split(":")
             extracted = os.path.join(work, name)
             os.mkdir(extracted)

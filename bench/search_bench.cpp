@@ -57,6 +57,9 @@ public:
     void Navigate(const std::string& path) override { navigated = path; }
     void GoBack() override {}
     void GoForward() override {}
+    void Reload() override {}
+    void SetZoom(int) override {}
+    void ShowPhraseOnNextPage(const std::string&) override {}
     std::optional<std::string> Print(const std::string&) override { return std::nullopt; }
     void SelectAll() override {}
     void CopyToClipboard() override {}

@@ -1,4 +1,4 @@
-# Sourced by the benchmarks that read Debian's python3-doc HTML tree: sets $pydoc to it, or ends
+# Sourced (not run) by the benchmarks that read Debian's python3-doc HTML tree: sets $pydoc to it, or ends
 # the benchmark saying which package to install.
 pydoc=""
 for candidate in /usr/share/doc/python3-doc/html /usr/share/doc/python3-dev/html; do

@@ -87,7 +87,7 @@ int main(int argc, char** argv) {
         NoInput inputs;
         protect::PageNavigationHooks hooks(boxes, inputs, folder, folder, folder + "/zorvatel.pwf");
         const auto start = std::chrono::steady_clock::now();
-        hooks.WebBrowser_V11BeforeNavigate(page);
+        hooks.BeforeNavigate(page);
         const double readable = SecondsSince(start);
         hooks.RestoreAllPending();
         const double visit = SecondsSince(start);

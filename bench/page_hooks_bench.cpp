@@ -82,8 +82,8 @@ void RunCycles(benchmark::State& state, const std::string& storedPage, bool reme
     }
     protect::PageNavigationHooks hooks(boxes, inputs, folder.Path(), folder.Path(), store);
     for (auto _ : state) {
-        hooks.WebBrowser_V11BeforeNavigate(page);
-        hooks.WebBrowser_V11NavigateComplete(page);
+        hooks.BeforeNavigate(page);
+        hooks.LoadEnded(page);
     }
     hooks.DeleteBackups();
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *

@@ -11,18 +11,17 @@ namespace {
 
 struct ButtonPictures {
     ui::ToolbarButton button;
-    const char* name;
     std::span<const std::uint8_t> focused;
     std::span<const std::uint8_t> normal;
 };
 
 constexpr ButtonPictures kButtons[] = {
-    {ui::ToolbarButton::Back, "back", kBackFocused, kBackNoFocus},
-    {ui::ToolbarButton::Forward, "forward", kForwardFocused, kForwardNoFocus},
-    {ui::ToolbarButton::Open, "open", kOpenFocused, kOpenNoFocus},
-    {ui::ToolbarButton::Home, "home", kHomeFocused, kHomeNoFocus},
-    {ui::ToolbarButton::Search, "search", kSearchFocused, kSearchNoFocus},
-    {ui::ToolbarButton::Exit, "exit", kExitFocused, kExitNoFocus},
+    {ui::ToolbarButton::Back, kBackFocused, kBackNoFocus},
+    {ui::ToolbarButton::Forward, kForwardFocused, kForwardNoFocus},
+    {ui::ToolbarButton::Open, kOpenFocused, kOpenNoFocus},
+    {ui::ToolbarButton::Home, kHomeFocused, kHomeNoFocus},
+    {ui::ToolbarButton::Search, kSearchFocused, kSearchNoFocus},
+    {ui::ToolbarButton::Exit, kExitFocused, kExitNoFocus},
 };
 
 const ButtonPictures& PicturesOf(ui::ToolbarButton button) {
@@ -58,20 +57,6 @@ std::span<const std::uint8_t> BuiltinButtonPicture(ui::ToolbarButton button, ui:
 
 void WriteBuiltinLogo(const std::string& path) {
     WriteBytes(path, BuiltinLogoGif());
-}
-
-std::string BuiltinButtonPictureFileName(ui::ToolbarButton button, ui::ButtonLook look) {
-    return std::string("builtin-") + PicturesOf(button).name +
-           (look == ui::ButtonLook::Focused ? "-focused.bmp" : "-normal.bmp");
-}
-
-void WriteBuiltinButtonPictures(const std::string& folder) {
-    for (const auto& entry : kButtons) {
-        for (auto look : {ui::ButtonLook::Focused, ui::ButtonLook::Normal}) {
-            WriteBytes(folder + BuiltinButtonPictureFileName(entry.button, look),
-                       BuiltinButtonPicture(entry.button, look));
-        }
-    }
 }
 
 } // namespace vellumark::app

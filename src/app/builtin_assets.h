@@ -23,11 +23,4 @@ std::span<const std::uint8_t> BuiltinButtonPicture(ui::ToolbarButton button, ui:
 // Throws support::IoError naming the file when it cannot be written.
 void WriteBuiltinLogo(const std::string& path);
 
-// The file name a built-in button picture is written under, e.g. "builtin-back-focused.bmp".
-std::string BuiltinButtonPictureFileName(ui::ToolbarButton button, ui::ButtonLook look);
-
-// Writes all twelve built-in button pictures into `folder` (which ends with '/') under the names
-// of BuiltinButtonPictureFileName. Throws support::IoError naming the file that failed.
-void WriteBuiltinButtonPictures(const std::string& folder);
-
 } // namespace vellumark::app

@@ -347,22 +347,22 @@ void TForm1::WebBrowser_V11BeforeNavigate(const std::string& url) {
     if (impl_->references) {
         impl_->references->SettleAddress(url);
     }
-    impl_->pageHooks.WebBrowser_V11BeforeNavigate(url);
+    impl_->pageHooks.BeforeNavigate(url);
 }
 
 void TForm1::WebBrowser_V11DocumentParsed(const std::string& url) {
-    impl_->pageHooks.WebBrowser_V11DocumentParsed(url);
+    impl_->pageHooks.DocumentParsed(url);
 }
 
 void TForm1::WebBrowser_V11NavigateComplete(const std::string& url) {
     // The main document and its frames are loaded: the pages rewritten for this load (and for
     // loads before it) can have their stored bytes back, but not those of a newer navigation.
-    impl_->pageHooks.WebBrowser_V11NavigateComplete(url);
+    impl_->pageHooks.LoadEnded(url);
     impl_->FirstPageSettled(url);
 }
 
 void TForm1::WebBrowser_V11NavigateError(const std::string& url) {
-    impl_->pageHooks.WebBrowser_V11NavigateComplete(url);
+    impl_->pageHooks.LoadEnded(url);
     impl_->FirstPageSettled(url);
 }
 

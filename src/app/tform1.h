@@ -2,6 +2,7 @@
 
 #include "app/viewer_state.h"
 #include "browser_control/browser_control.h"
+#include "browser_control/browser_events.h"
 #include "ui/dialogs.h"
 #include "ui/input_box.h"
 #include "ui/main_window_view.h"
@@ -28,14 +29,15 @@ struct TForm1Services {
 // The main window's logic: start-up and shutdown, the configuration it applies, the viewer
 // password, the commands of the toolbar and the page area's context menu, and the navigation
 // handlers that show protected pages. The wx layer forwards each event to the handler of the
-// same name. An exception leaving a handler is shown by the wx layer in an error box and the
-// viewer goes on.
-class TForm1 {
+// same name; the page view's events arrive through BrowserEvents, which runs the browser handlers
+// below. An exception leaving a handler is shown by the wx layer in an error box and the viewer
+// goes on.
+class TForm1 : public browser_control::BrowserEvents {
 public:
     // `state` must already hold TempFolder and PagePasswordFolder (and the arguments); it lives as long as
     // the TForm1.
     TForm1(ViewerState& state, const TForm1Services& services);
-    ~TForm1();
+    ~TForm1() override;
     TForm1(const TForm1&) = delete;
     TForm1& operator=(const TForm1&) = delete;
 
@@ -121,6 +123,13 @@ public:
         "Files|*.*";
 
 private:
+    void BeforeNavigate(const std::string& path) override { WebBrowser_V11BeforeNavigate(path); }
+    void DocumentParsed(const std::string& path) override { WebBrowser_V11DocumentParsed(path); }
+    void LoadFinished(const std::string& path) override { WebBrowser_V11NavigateComplete(path); }
+    void LoadFailed(const std::string& path) override { WebBrowser_V11NavigateError(path); }
+    // The viewer has one page area: a link meant for a new window opens in it.
+    bool NewWindowRequested(const std::string& /*path*/) override { return true; }
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -11,11 +11,7 @@ namespace vellumark::browser_control {
 // Any operation that the underlying view refuses throws (std::runtime_error with a readable
 // text); the wx boundary shows it in an error box and the viewer goes on.
 //
-// Events travel the other way: the wx layer calls TForm1::WebBrowser_V11BeforeNavigate for every
-// navigation it is told of (the main document and every frame alike, Back/Forward included),
-// TForm1::WebBrowser_V11NavigateComplete once the main document and its frames are loaded, and
-// TForm1::WebBrowser_V11NavigateError when loading fails. Addresses reach those handlers as local
-// file paths; addresses of other schemes are passed as they came (they are never page files).
+// Events travel the other way, through BrowserEvents (browser_events.h).
 class BrowserControl {
 public:
     virtual ~BrowserControl() = default;

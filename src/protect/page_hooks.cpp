@@ -80,13 +80,13 @@ std::string PageNavigationHooks::FreeBackupPath() const {
     }
 }
 
-void PageNavigationHooks::WebBrowser_V11BeforeNavigate(const std::string& address) {
+void PageNavigationHooks::BeforeNavigate(const std::string& path) {
     const unsigned long navigation = ++navigations_;
-    lastNavigation_[address] = navigation;
-    if (!support::IsPageAddress(address)) {
+    lastNavigation_[path] = navigation;
+    if (!support::IsPageAddress(path)) {
         return;
     }
-    const std::string page = ResolveInsideExtractionFolder(address);
+    const std::string page = ResolveInsideExtractionFolder(path);
     if (page.empty()) {
         return;
     }
@@ -173,7 +173,7 @@ void PageNavigationHooks::MakeReadable(const std::string& page, bool fresh) {
     }
 }
 
-void PageNavigationHooks::WebBrowser_V11DocumentParsed(const std::string& path) {
+void PageNavigationHooks::DocumentParsed(const std::string& path) {
     if (!support::IsPageAddress(path)) {
         return;
     }
@@ -189,8 +189,8 @@ void PageNavigationHooks::WebBrowser_V11DocumentParsed(const std::string& path) 
     Restore(page);
 }
 
-void PageNavigationHooks::WebBrowser_V11NavigateComplete(const std::string& address) {
-    const auto started = lastNavigation_.find(address);
+void PageNavigationHooks::LoadEnded(const std::string& path) {
+    const auto started = lastNavigation_.find(path);
     if (started == lastNavigation_.end()) {
         return;
     }

@@ -16,7 +16,7 @@ namespace vellumark::protect {
 inline constexpr std::string_view PageBackupFileName = "$.$";
 
 // The browser's navigation hooks for protected pages, called with local paths (the browser layer
-// turns file:// addresses into paths and passes other addresses as they came).
+// turns file: addresses into paths; no other address is ever a page of the book).
 //
 // Before a page loads, its stored bytes are copied to a backup and its displayable text (decrypted,
 // password comments answered) replaces the page file; once the browser has read it, the stored
@@ -36,23 +36,20 @@ public:
                         std::string extractionFolder, std::string backupFolder, std::string passwordStorePath,
                         DecryptProgress progress = {});
 
-    // Before the browser reads `address` (the main frame and every frame, whatever the address:
-    // each navigation is remembered so that the end of its load can be told apart from others).
+    // Before the browser reads `path` (the main frame and every frame alike: each navigation is
+    // remembered so that the end of its load can be told apart from others).
     // A page is backed up and its displayable text written. A failed backup copy leaves the page
     // alone. support::IoError from the decryption leaves this call with the page file untouched.
-    void WebBrowser_V11BeforeNavigate(const std::string& address);
-    void WebBrowser_V11FrameBeforeNavigate(const std::string& address) {
-        WebBrowser_V11BeforeNavigate(address);
-    }
+    void BeforeNavigate(const std::string& path);
 
     // The browser has parsed the page at `path` (in some frame): it has read the file, so its stored
     // bytes go back once every navigation that made it readable has been read.
-    void WebBrowser_V11DocumentParsed(const std::string& path);
+    void DocumentParsed(const std::string& path);
 
-    // The main document's load of `address` ended (finished or failed). Only pages made readable
+    // The main document's load of `path` ended (finished or failed). Only pages made readable
     // no later than that load's own navigation are restored: a newer navigation's page has not been
     // read yet. A load the hooks never saw start restores nothing.
-    void WebBrowser_V11NavigateComplete(const std::string& address);
+    void LoadEnded(const std::string& path);
 
     // Restores every pending page (at shutdown).
     void RestoreAllPending();
@@ -83,7 +80,7 @@ private:
     DecryptProgress progress_;
     std::map<std::string, Pending> pending_; // by the page's resolved path
     std::vector<std::string> backupsWritten_;
-    std::map<std::string, unsigned long> lastNavigation_; // by address as the browser gave it
+    std::map<std::string, unsigned long> lastNavigation_; // by path as the browser gave it
     unsigned long navigations_ = 0;
 };
 

@@ -272,29 +272,28 @@ void MainWindow::BringForward() {
 
 void MainWindow::Attach(app::TForm1& form) {
     form_ = &form;
-    BrowserEvents events;
-    events.beforeNavigate = [this](const std::string& url) { form_->WebBrowser_V11BeforeNavigate(url); };
-    events.documentParsed = [this](const std::string& url) { form_->WebBrowser_V11DocumentParsed(url); };
-    events.navigateComplete = [this](const std::string& url) { form_->WebBrowser_V11NavigateComplete(url); };
-    events.navigateError = [this](const std::string& url) { form_->WebBrowser_V11NavigateError(url); };
-    events.contextMenu = [this] { frame_->PopupMenu(menu_.get()); };
-    events.gesture = [this](PageGesture gesture) {
-        switch (gesture) {
-        case PageGesture::Back:
-            RunMenuCommand(ui::MenuItem::Back1);
-            break;
-        case PageGesture::Forward:
-            RunMenuCommand(ui::MenuItem::Forward1);
-            break;
-        case PageGesture::ZoomIn:
-            RunMenuCommand(ui::MenuItem::ZoomIn1);
-            break;
-        case PageGesture::ZoomOut:
-            RunMenuCommand(ui::MenuItem::ZoomOut1);
-            break;
-        }
-    };
-    browser_->SetEvents(std::move(events));
+    browser_->Attach(form, *this);
+}
+
+void MainWindow::ContextMenuRequested() {
+    frame_->PopupMenu(menu_.get());
+}
+
+void MainWindow::GestureMade(PageGesture gesture) {
+    switch (gesture) {
+    case PageGesture::Back:
+        RunMenuCommand(ui::MenuItem::Back1);
+        break;
+    case PageGesture::Forward:
+        RunMenuCommand(ui::MenuItem::Forward1);
+        break;
+    case PageGesture::ZoomIn:
+        RunMenuCommand(ui::MenuItem::ZoomIn1);
+        break;
+    case PageGesture::ZoomOut:
+        RunMenuCommand(ui::MenuItem::ZoomOut1);
+        break;
+    }
 }
 
 std::vector<wxWindow*> MainWindow::DropAreas() const {

@@ -25,7 +25,7 @@ namespace vellumark::wx {
 
 // The main window: toolbar (six buttons and the logo), the page area, and the page area's
 // context menu. It carries out what the logic asks and forwards the reader's commands to it.
-class MainWindow : public ui::MainWindowView {
+class MainWindow : public ui::MainWindowView, private PageInput {
 public:
     explicit MainWindow(HandlerGuard& guard);
     ~MainWindow() override;
@@ -71,6 +71,8 @@ public:
     void KeepResponsive() override;
 
 private:
+    void ContextMenuRequested() override;
+    void GestureMade(PageGesture gesture) override;
     void BuildToolbar();
     void BuildMenu();
     void LayOutToolbar();

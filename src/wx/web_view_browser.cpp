@@ -197,19 +197,19 @@ void WebViewBrowser::TakeKeyboard() {
 void WebViewBrowser::ReportGesture(PageGesture gesture) {
     // Run from the toolkit's own loop, not from inside the engine's event handling.
     view_->CallAfter([this, gesture] {
-        if (events_.gesture) {
-            events_.gesture(gesture);
+        if (input_ != nullptr) {
+            input_->GestureMade(gesture);
         }
     });
 }
 
-std::string WebViewBrowser::AddressOf(const wxWebViewEvent& event) {
-    return AddressOf(FromWx(event.GetURL()));
-}
-
-std::string WebViewBrowser::AddressOf(const std::string& uri) {
+void WebViewBrowser::ReportFileEvent(const std::string& uri,
+                                     const std::function<void(const std::string&)>& report) {
     const auto path = browser_control::PathFromFileUri(uri);
-    return path ? *path : uri;
+    if (events_ == nullptr || !path) {
+        return;
+    }
+    guard_.Run([&] { report(*path); });
 }
 
 void WebViewBrowser::OnNavigating(wxWebViewEvent& event) {
@@ -228,12 +228,7 @@ void WebViewBrowser::OnNavigating(wxWebViewEvent& event) {
                     shown_.IsJumpWithinAShownDocument(target))) {
         return;
     }
-    const std::string address = AddressOf(event);
-    guard_.Run([&] {
-        if (events_.beforeNavigate) {
-            events_.beforeNavigate(address);
-        }
-    });
+    ReportFileEvent(target, [this](const std::string& path) { events_->BeforeNavigate(path); });
 }
 
 void WebViewBrowser::OnNavigated(wxWebViewEvent& event) {
@@ -251,26 +246,23 @@ void WebViewBrowser::OnPageReport(PageReport report, const std::string& uri) {
         return;
     }
     shown_.DocumentShown(uri);
-    // Parsed, or taken back from the history cache: either way the view holds the document and
-    // needs its file no more.
-    const std::string address = AddressOf(uri);
-    guard_.Run([&] {
-        if (events_.documentParsed) {
-            events_.documentParsed(address);
-        }
-    });
+    ReportFileEvent(uri, [this](const std::string& path) { events_->DocumentParsed(path); });
 }
 
 void WebViewBrowser::OpenContextMenu() {
     // The menu runs a loop of its own: it opens once WebKit's handling of the click has returned.
-    if (events_.contextMenu) {
-        view_->CallAfter([this] { events_.contextMenu(); });
-    }
+    view_->CallAfter([this] {
+        if (input_ != nullptr) {
+            input_->ContextMenuRequested();
+        }
+    });
 }
 
 void WebViewBrowser::OnLoaded(wxWebViewEvent& event) {
     reloading_ = false;
-    if (!phraseToShow_.empty() && AddressOf(event) == phrasePage_) {
+    const std::string uri = FromWx(event.GetURL());
+    const auto path = browser_control::PathFromFileUri(uri);
+    if (!phraseToShow_.empty() && path == phrasePage_) {
         // The engine's own find scrolls to the first match and marks every one. It answers on
         // its own time; nothing waits for it (the toolkit's find would spin a nested loop).
         WebKitFindController* find = webkit_web_view_get_find_controller(NativeView());
@@ -278,33 +270,31 @@ void WebViewBrowser::OnLoaded(wxWebViewEvent& event) {
                                       WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND,
                                       G_MAXUINT);
     }
-    const std::string address = AddressOf(event);
-    if (browser_control::PathFromFileUri(FromWx(event.GetURL()))) {
+    if (path) {
         // The view's own blank start page does not count as the book's first page.
         StartupTiming::Mark("page loaded");
     }
-    guard_.Run([&] {
-        if (events_.navigateComplete) {
-            events_.navigateComplete(address);
-        }
-    });
+    ReportFileEvent(uri, [this](const std::string& loaded) { events_->LoadFinished(loaded); });
 }
 
 void WebViewBrowser::OnError(wxWebViewEvent& event) {
     reloading_ = false;
     phraseToShow_.clear();
-    const std::string address = AddressOf(event);
-    guard_.Run([&] {
-        if (events_.navigateError) {
-            events_.navigateError(address);
-        }
-    });
+    ReportFileEvent(FromWx(event.GetURL()), [this](const std::string& path) { events_->LoadFailed(path); });
 }
 
 void WebViewBrowser::OnNewWindow(wxWebViewEvent& event) {
-    // The viewer has one page area: a link meant for a new window opens in it, through the same
-    // navigation hooks as any other.
-    view_->LoadURL(event.GetURL());
+    // The web and the view's own pages open in the page area; a page of the book opens there
+    // when the logic says so. Either way the full address goes, so a jump to a place in the page
+    // is kept, and it passes the navigation hooks like any other.
+    const auto path = browser_control::PathFromFileUri(FromWx(event.GetURL()));
+    bool showHere = !path;
+    if (path && events_ != nullptr) {
+        guard_.Run([&] { showHere = events_->NewWindowRequested(*path); });
+    }
+    if (showHere) {
+        view_->LoadURL(event.GetURL());
+    }
 }
 
 void WebViewBrowser::Navigate(const std::string& path) {

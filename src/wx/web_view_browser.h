@@ -1,6 +1,7 @@
 #pragma once
 
 #include "browser_control/browser_control.h"
+#include "browser_control/browser_events.h"
 #include "browser_control/shown_documents.h"
 #include "handler_guard.h"
 #include "native_context_menu.h"
@@ -24,15 +25,15 @@ namespace vellumark::wx {
 // the main window runs each as the menu command of the same name.
 enum class PageGesture { Back, Forward, ZoomIn, ZoomOut };
 
-// What the page view reports, with addresses already turned into local paths (file: URIs) or
-// passed as they came (other schemes).
-struct BrowserEvents {
-    std::function<void(const std::string&)> beforeNavigate;
-    std::function<void(const std::string&)> documentParsed;
-    std::function<void(const std::string&)> navigateComplete;
-    std::function<void(const std::string&)> navigateError;
-    std::function<void()> contextMenu;
-    std::function<void(PageGesture)> gesture;
+// What the reader does to the page view that the window around it answers (the page's own
+// events go to the logic, through browser_control::BrowserEvents). Each runs from the toolkit's
+// loop, after the engine's handling of the click or turn has returned.
+class PageInput {
+public:
+    virtual ~PageInput() = default;
+    // A right click in the page: the viewer's own menu opens in place of the engine's.
+    virtual void ContextMenuRequested() = 0;
+    virtual void GestureMade(PageGesture gesture) = 0;
 };
 
 // The browser control on the toolkit's web view (WebKitGTK). Its own history serves Back and
@@ -44,7 +45,11 @@ public:
     wxWebView* View() const { return view_; }
     // Gives the page itself the keyboard (the toolkit's own focus stops at the frame around it).
     void TakeKeyboard();
-    void SetEvents(BrowserEvents events) { events_ = std::move(events); }
+    // From now on the page's events reach `events` and the reader's clicks and turns `input`.
+    void Attach(browser_control::BrowserEvents& events, PageInput& input) {
+        events_ = &events;
+        input_ = &input;
+    }
 
     void Navigate(const std::string& path) override;
     void GoBack() override;
@@ -67,8 +72,9 @@ private:
     void OnError(wxWebViewEvent& event);
     void OnNewWindow(wxWebViewEvent& event);
     void ApplyUserScripts();
-    static std::string AddressOf(const wxWebViewEvent& event);
-    static std::string AddressOf(const std::string& uri);
+    // Runs `report` with the local path of `uri` once events are attached; addresses that are not
+    // files go no further.
+    void ReportFileEvent(const std::string& uri, const std::function<void(const std::string&)>& report);
     WebKitWebView* NativeView() const;
     void ListenToMouseGestures();
     void PutShortcutKeysFirst();
@@ -77,7 +83,8 @@ private:
 
     wxWebView* view_;
     HandlerGuard& guard_;
-    BrowserEvents events_;
+    browser_control::BrowserEvents* events_ = nullptr;
+    PageInput* input_ = nullptr;
     std::unique_ptr<PageReportChannel> reports_;
     std::unique_ptr<NativeContextMenu> contextMenu_;
     browser_control::ShownDocuments shown_;

@@ -3,6 +3,7 @@
 #include "support/files.h"
 
 #include "app/viewer_fixture.h"
+#include "browser_control/browser_events.h"
 #include "protect/page_format.h"
 #include "protect/scrambler.h"
 #include "support/io_error.h"
@@ -407,6 +408,33 @@ TEST_F(StartupTest, ProtectedPagesAreShownReadableAndPutBackAfterLoading) {
     Form().WebBrowser_V11BeforeNavigate(page);
     Form().WebBrowser_V11NavigateError(page);
     EXPECT_EQ(ReadFile(page), stored);
+    Form().FormDestroy();
+}
+
+// The page view reports through the events interface alone; each event runs its browser handler.
+TEST_F(StartupTest, ThePageViewsEventsRunTheBrowserHandlers) {
+    const std::string plain = "<html>\r\n<p>secret words</p>\r\n</html>\r\n";
+    const std::string stored = protect::EncryptPageBytes(plain);
+    WriteBook({{"index.html", stored}});
+    Form().FormCreate();
+    browser_control::BrowserEvents& events = Form();
+    const std::string page = Private("index.html");
+
+    events.BeforeNavigate(page);
+    EXPECT_EQ(ReadFile(page), plain);
+    events.DocumentParsed(page);
+    EXPECT_EQ(ReadFile(page), stored);
+
+    for (const bool failed : {false, true}) {
+        SCOPED_TRACE(failed ? "load failed" : "load finished");
+        events.BeforeNavigate(page);
+        EXPECT_EQ(ReadFile(page), plain);
+        failed ? events.LoadFailed(page) : events.LoadFinished(page);
+        EXPECT_EQ(ReadFile(page), stored);
+    }
+
+    // The viewer has one page area: a page meant for a new window opens in it.
+    EXPECT_TRUE(events.NewWindowRequested(page));
     Form().FormDestroy();
 }
 

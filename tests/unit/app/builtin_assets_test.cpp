@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -130,7 +131,9 @@ TEST(BuiltinAssetsTest, ButtonPicturesAre256ColourBitmapsOfTheDesignedSizes) {
     for (const Case& c : cases) {
         for (auto look : {ui::ButtonLook::Focused, ui::ButtonLook::Normal}) {
             const auto bmp = BuiltinButtonPicture(c.button, look);
-            SCOPED_TRACE(BuiltinButtonPictureFileName(c.button, look));
+            SCOPED_TRACE(::testing::Message()
+                         << "button " << static_cast<int>(c.button)
+                         << (look == ui::ButtonLook::Focused ? ", focused" : ", normal"));
             ASSERT_GT(bmp.size(), 54u);
             EXPECT_EQ(bmp[0], 'B');
             EXPECT_EQ(bmp[1], 'M');
@@ -183,14 +186,16 @@ TEST_F(BuiltinAssetsFilesTest, UnwritableLogoRaisesAnIoErrorNamingTheFile) {
     }
 }
 
-TEST_F(BuiltinAssetsFilesTest, WritesEveryButtonPicture) {
-    WriteBuiltinButtonPictures(folder_);
-    const auto pictures =
-        std::distance(std::filesystem::directory_iterator(folder_), std::filesystem::directory_iterator());
-    EXPECT_EQ(pictures, 12);
-    const auto exitNormal = BuiltinButtonPicture(ui::ToolbarButton::Exit, ui::ButtonLook::Normal);
-    EXPECT_EQ(Read(folder_ + BuiltinButtonPictureFileName(ui::ToolbarButton::Exit, ui::ButtonLook::Normal)),
-              std::vector<std::uint8_t>(exitNormal.begin(), exitNormal.end()));
+TEST(BuiltinAssetsTest, EveryButtonHasTwoPicturesOfItsOwn) {
+    std::set<std::vector<std::uint8_t>> pictures;
+    for (auto button : {ui::ToolbarButton::Back, ui::ToolbarButton::Forward, ui::ToolbarButton::Open,
+                        ui::ToolbarButton::Home, ui::ToolbarButton::Search, ui::ToolbarButton::Exit}) {
+        for (auto look : {ui::ButtonLook::Focused, ui::ButtonLook::Normal}) {
+            const auto bmp = BuiltinButtonPicture(button, look);
+            pictures.emplace(bmp.begin(), bmp.end());
+        }
+    }
+    EXPECT_EQ(pictures.size(), 12u);
 }
 
 } // namespace

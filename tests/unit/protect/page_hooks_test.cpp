@@ -47,12 +47,12 @@ protected:
 TEST_F(ProtectPageHooksTest, PlainPageShownNormalisedThenExactBytesRestored) {
     const std::string stored = "<html>\n<p>one</p>\r<p>two</p>\r\n\x1a trailing junk";
     const std::string page = Page("index.htm", stored);
-    hooks.WebBrowser_V11BeforeNavigate(page);
+    hooks.BeforeNavigate(page);
     EXPECT_EQ(ReadFile(page), "<html>\n<p>one</p>\r\n<p>two</p>\r\n");
     EXPECT_EQ(ReadFile(book + "/$.$"), stored);
     EXPECT_EQ(hooks.PendingPages(), std::vector<std::string>{page});
 
-    hooks.WebBrowser_V11NavigateComplete(page);
+    hooks.LoadEnded(page);
     EXPECT_EQ(ReadFile(page), stored);
     EXPECT_TRUE(hooks.PendingPages().empty());
     EXPECT_TRUE(boxes.shown.empty());
@@ -61,8 +61,8 @@ TEST_F(ProtectPageHooksTest, PlainPageShownNormalisedThenExactBytesRestored) {
 
 TEST_F(ProtectPageHooksTest, OtherAddressesAreLeftAlone) {
     const std::string picture = Page("logo.gif", "GIF89a\r\n<!--PASSWORD=\"x\"-->");
-    hooks.WebBrowser_V11BeforeNavigate(picture);
-    hooks.WebBrowser_V11NavigateComplete(picture);
+    hooks.BeforeNavigate(picture);
+    hooks.LoadEnded(picture);
     EXPECT_EQ(ReadFile(picture), "GIF89a\r\n<!--PASSWORD=\"x\"-->");
     EXPECT_FALSE(support::FileExists(book + "/$.$"));
     EXPECT_TRUE(boxes.shown.empty());
@@ -72,14 +72,14 @@ TEST_F(ProtectPageHooksTest, OverlappingPagesEachGetTheirOwnBytesBack) {
     const std::string main = Page("frames.htm", "<frameset>\r\n</frameset>");
     const std::string left = Page("left.html", std::string(EncryptedPageMarker) + "\r\n" + "\xB0\xB1");
     const std::string right = Page("right.txt", "plain text\nwith lf");
-    hooks.WebBrowser_V11BeforeNavigate(main);
-    hooks.WebBrowser_V11FrameBeforeNavigate(left);
-    hooks.WebBrowser_V11FrameBeforeNavigate(right);
+    hooks.BeforeNavigate(main);
+    hooks.BeforeNavigate(left);
+    hooks.BeforeNavigate(right);
     EXPECT_EQ(hooks.PendingPages(), (std::vector<std::string>{main, left, right}));
     EXPECT_EQ(ReadFile(right), "plain text\nwith lf\r\n");
 
     // The main document finished first; the frames are put back at its load-finished event.
-    hooks.WebBrowser_V11NavigateComplete(main);
+    hooks.LoadEnded(main);
     EXPECT_EQ(ReadFile(main), "<frameset>\r\n</frameset>");
     EXPECT_NE(ReadFile(left), std::string(EncryptedPageMarker) + "\r\n" + "\xB0\xB1");
     hooks.RestoreAllPending();
@@ -89,7 +89,7 @@ TEST_F(ProtectPageHooksTest, OverlappingPagesEachGetTheirOwnBytesBack) {
 
     // A completion for a page that is not pending restores nothing over it.
     WriteFile(main, "edited by nobody");
-    hooks.WebBrowser_V11NavigateComplete(main);
+    hooks.LoadEnded(main);
     EXPECT_EQ(ReadFile(main), "edited by nobody");
     EXPECT_TRUE(boxes.shown.empty());
 }
@@ -97,8 +97,8 @@ TEST_F(ProtectPageHooksTest, OverlappingPagesEachGetTheirOwnBytesBack) {
 TEST_F(ProtectPageHooksTest, NavigatingAgainBeforeCompletionKeepsTheStoredBytes) {
     const std::string stored = EncryptPageBytes("<p>secret page</p>");
     const std::string page = Page("a.htm", stored);
-    hooks.WebBrowser_V11BeforeNavigate(page);
-    hooks.WebBrowser_V11BeforeNavigate(page); // a reload while it was still loading
+    hooks.BeforeNavigate(page);
+    hooks.BeforeNavigate(page); // a reload while it was still loading
     EXPECT_EQ(ReadFile(page), "<p>secret page</p>\r\n");
     EXPECT_EQ(hooks.PendingPages().size(), 1u);
     hooks.RestoreAllPending();
@@ -118,8 +118,8 @@ TEST_F(ProtectPageHooksTest, FilesOutsideTheExtractionFolderAreNeverModified) {
     for (const auto& path :
          {outside, viaDots, viaLink, prefixTwin, book + "/", std::string("relative.htm")}) {
         SCOPED_TRACE(path);
-        hooks.WebBrowser_V11BeforeNavigate(path);
-        hooks.WebBrowser_V11NavigateComplete(path);
+        hooks.BeforeNavigate(path);
+        hooks.LoadEnded(path);
         hooks.RestoreAllPending();
     }
     EXPECT_EQ(ReadFile(outside), outsideBytes);
@@ -131,11 +131,11 @@ TEST_F(ProtectPageHooksTest, FilesOutsideTheExtractionFolderAreNeverModified) {
 
 TEST_F(ProtectPageHooksTest, FailedBackupCopySkipsTheDecryption) {
     const std::string first = Page("first.htm", "first page\r\n");
-    hooks.WebBrowser_V11BeforeNavigate(first);
-    hooks.WebBrowser_V11NavigateComplete(first);
+    hooks.BeforeNavigate(first);
+    hooks.LoadEnded(first);
 
     const std::string missing = book + "/missing.htm";
-    hooks.WebBrowser_V11BeforeNavigate(missing);
+    hooks.BeforeNavigate(missing);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "File not Found\r\n" + missing);
     EXPECT_FALSE(support::FileExists(missing)); // the earlier page's text is not written under its name
@@ -145,7 +145,7 @@ TEST_F(ProtectPageHooksTest, FailedBackupCopySkipsTheDecryption) {
     const std::string fifo = book + "/pipe.htm";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     boxes.answers = {MessageAnswer::Abort};
-    hooks.WebBrowser_V11BeforeNavigate(fifo);
+    hooks.BeforeNavigate(fifo);
     EXPECT_EQ(boxes.shown.size(), 2u);
     EXPECT_TRUE(hooks.PendingPages().empty());
     EXPECT_EQ(ReadFile(first), "first page\r\n");
@@ -157,22 +157,22 @@ TEST_F(ProtectPageHooksTest, EncryptedPageRoundTripWithPasswords) {
     const std::string page = Page("locked.htm", stored);
 
     inputs.answers = {std::string("wrong")};
-    hooks.WebBrowser_V11BeforeNavigate(page);
+    hooks.BeforeNavigate(page);
     EXPECT_EQ(ReadFile(page), "<html>\r\nInvalid Password\r\n");
-    hooks.WebBrowser_V11NavigateComplete(page);
+    hooks.LoadEnded(page);
     EXPECT_EQ(ReadFile(page), stored);
 
     inputs.answers = {std::string("gate")};
     boxes.answers = {MessageAnswer::Yes};
-    hooks.WebBrowser_V11BeforeNavigate(page);
+    hooks.BeforeNavigate(page);
     EXPECT_EQ(ReadFile(page), "<html>\r\n" + Masked + "\r\n<p>inside</p>\r\n");
-    hooks.WebBrowser_V11NavigateComplete(page);
+    hooks.LoadEnded(page);
     EXPECT_EQ(ReadFile(page), stored);
     EXPECT_TRUE(support::FileExists(store));
     EXPECT_EQ(ReadFile(store).find("gate"), std::string::npos);
 
     // Remembered now: shown without a question.
-    hooks.WebBrowser_V11BeforeNavigate(page);
+    hooks.BeforeNavigate(page);
     EXPECT_EQ(ReadFile(page), "<html>\r\n" + Masked + "\r\n<p>inside</p>\r\n");
     EXPECT_EQ(inputs.shown.size(), 2u);
     hooks.RestoreAllPending();
@@ -204,29 +204,29 @@ TEST_F(ProtectPageHooksNestedTest, EventsInsideTheQuestionNeverCorruptThePage) {
     const std::string shown = "<html>\r\n" + Masked + "\r\n<p>inside</p>\r\n";
     const std::string other = Page("other.htm", "other\r\n");
     const std::string page = Page("locked.htm", plain);
-    nested.WebBrowser_V11BeforeNavigate(other);
+    nested.BeforeNavigate(other);
     question.answer = "gate";
     boxes.answers = {MessageAnswer::No, MessageAnswer::No, MessageAnswer::No};
 
     // Every restore the browser can ask for while the reader is being asked.
     const std::vector<std::pair<std::string, std::function<void()>>> events{
-        {"load-finished of an earlier page", [&] { nested.WebBrowser_V11NavigateComplete(other); }},
-        {"load-finished of this very page", [&] { nested.WebBrowser_V11NavigateComplete(page); }},
-        {"parsed report of this page", [&] { nested.WebBrowser_V11DocumentParsed(page); }},
+        {"load-finished of an earlier page", [&] { nested.LoadEnded(other); }},
+        {"load-finished of this very page", [&] { nested.LoadEnded(page); }},
+        {"parsed report of this page", [&] { nested.DocumentParsed(page); }},
         {"shutdown-style restore of all", [&] { nested.RestoreAllPending(); }},
     };
     for (const auto& [name, event] : events) {
         SCOPED_TRACE(name);
         question.duringQuestion = event;
-        nested.WebBrowser_V11BeforeNavigate(page);
+        nested.BeforeNavigate(page);
         EXPECT_EQ(ReadFile(page), shown);
         EXPECT_EQ(ReadFile(book + "/$.$"), plain);
-        nested.WebBrowser_V11DocumentParsed(page);
+        nested.DocumentParsed(page);
         EXPECT_EQ(ReadFile(page), plain);
     }
     // The right password still opens the page on a later visit.
     question.duringQuestion = nullptr;
-    nested.WebBrowser_V11BeforeNavigate(page);
+    nested.BeforeNavigate(page);
     EXPECT_EQ(ReadFile(page), shown);
 }
 
@@ -238,7 +238,7 @@ TEST_F(ProtectPageHooksNestedTest, EventsInsideTheSaveQuestionNeverCorruptThePag
     // The save question is a message box: the fake message box cannot run events, so the input box
     // hands the restore to the moment between the two questions, and the second visit checks it.
     question.duringQuestion = [&] { nested.RestoreAllPending(); };
-    nested.WebBrowser_V11BeforeNavigate(page);
+    nested.BeforeNavigate(page);
     EXPECT_EQ(ReadFile(page), "<p>a</p>\r\n" + Masked + "\r\n<p>b</p>\r\n");
     nested.RestoreAllPending();
     EXPECT_EQ(ReadFile(page), stored);
@@ -248,22 +248,22 @@ TEST_F(ProtectPageHooksTest, ALateEndOfAnEarlierLoadLeavesANewerPageReadable) {
     const std::string slow = Page("slow.htm", "<img src=never.gif>\r\n<p>x</p>");
     const std::string stored = EncryptPageBytes("<p>secret</p>");
     const std::string page = Page("enc.htm", stored);
-    hooks.WebBrowser_V11BeforeNavigate("about:blank");
-    hooks.WebBrowser_V11BeforeNavigate(slow);
-    hooks.WebBrowser_V11DocumentParsed(slow);
+    hooks.BeforeNavigate("about:blank");
+    hooks.BeforeNavigate(slow);
+    hooks.DocumentParsed(slow);
     EXPECT_EQ(ReadFile(slow), "<img src=never.gif>\r\n<p>x</p>");
-    hooks.WebBrowser_V11BeforeNavigate(page);
+    hooks.BeforeNavigate(page);
 
     // The earlier loads end (the view's blank start page, the slow page cancelled), and a load the
     // hooks never saw start: none of them is this page's load.
     for (const std::string& earlier :
          {std::string("about:blank"), slow, std::string("file-never-seen.htm")}) {
         SCOPED_TRACE(earlier);
-        hooks.WebBrowser_V11NavigateComplete(earlier);
+        hooks.LoadEnded(earlier);
         EXPECT_EQ(ReadFile(page), "<p>secret</p>\r\n");
     }
     // Its own load's end puts the stored bytes back.
-    hooks.WebBrowser_V11NavigateComplete(page);
+    hooks.LoadEnded(page);
     EXPECT_EQ(ReadFile(page), stored);
     EXPECT_TRUE(hooks.PendingPages().empty());
 }
@@ -272,19 +272,19 @@ TEST_F(ProtectPageHooksTest, AParsedPageIsPutBackOnceEveryNavigationToItWasRead)
     const std::string main = Page("frames.htm", "<iframe src=enc.htm></iframe><iframe src=enc.htm></iframe>");
     const std::string stored = EncryptPageBytes("<p>secret</p>");
     const std::string page = Page("enc.htm", stored);
-    hooks.WebBrowser_V11BeforeNavigate(main);
-    hooks.WebBrowser_V11FrameBeforeNavigate(page);
-    hooks.WebBrowser_V11FrameBeforeNavigate(page);
-    hooks.WebBrowser_V11DocumentParsed(main);
+    hooks.BeforeNavigate(main);
+    hooks.BeforeNavigate(page);
+    hooks.BeforeNavigate(page);
+    hooks.DocumentParsed(main);
     EXPECT_EQ(hooks.PendingPages(), std::vector<std::string>{page});
-    hooks.WebBrowser_V11DocumentParsed(page);
+    hooks.DocumentParsed(page);
     EXPECT_EQ(ReadFile(page), "<p>secret</p>\r\n"); // the second frame has not read it yet
-    hooks.WebBrowser_V11DocumentParsed(page);
+    hooks.DocumentParsed(page);
     EXPECT_EQ(ReadFile(page), stored);
     EXPECT_TRUE(hooks.PendingPages().empty());
     // A report for a page that is not pending, or outside the book, changes nothing.
-    hooks.WebBrowser_V11DocumentParsed(page);
-    hooks.WebBrowser_V11DocumentParsed(root / "elsewhere.htm");
+    hooks.DocumentParsed(page);
+    hooks.DocumentParsed(root / "elsewhere.htm");
     EXPECT_EQ(ReadFile(page), stored);
     EXPECT_TRUE(boxes.shown.empty());
 }
@@ -294,7 +294,7 @@ TEST_F(ProtectPageHooksTest, APageShownAsStoredIsNotRewritten) {
     const std::string page = Page("plain.htm", stored);
     struct stat before {};
     ASSERT_EQ(::stat(page.c_str(), &before), 0);
-    hooks.WebBrowser_V11BeforeNavigate(page);
+    hooks.BeforeNavigate(page);
     struct stat after {};
     ASSERT_EQ(::stat(page.c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
@@ -305,8 +305,8 @@ TEST_F(ProtectPageHooksTest, APageShownAsStoredIsNotRewritten) {
 TEST_F(ProtectPageHooksTest, DeleteBackupsRemovesEveryBackupWritten) {
     const std::string a = Page("a.htm", "a");
     const std::string b = Page("b.htm", "b");
-    hooks.WebBrowser_V11BeforeNavigate(a);
-    hooks.WebBrowser_V11BeforeNavigate(b);
+    hooks.BeforeNavigate(a);
+    hooks.BeforeNavigate(b);
     EXPECT_TRUE(support::FileExists(book + "/$.$"));
     EXPECT_TRUE(support::FileExists(book + "/$1.$"));
     hooks.RestoreAllPending();

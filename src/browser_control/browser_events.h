@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+namespace vellumark::browser_control {
+
+// What the embedded page view tells the viewer's logic, the way up from BrowserControl. Every
+// address is a local path: the view layer turns file: addresses into paths and keeps everything
+// else (the web, the view's own pages, inline documents) to itself, since none of those is ever a
+// file of the book.
+class BrowserEvents {
+public:
+    virtual ~BrowserEvents() = default;
+
+    // Before the view reads the file at `path`: for the main document and for every frame alike
+    // (the view cannot tell them apart), Back, Forward and reloads included.
+    virtual void BeforeNavigate(const std::string& path) = 0;
+
+    // The view has parsed the document at `path` in some frame, or taken it back from its history
+    // cache: either way it holds the document and needs the file no more.
+    virtual void DocumentParsed(const std::string& path) = 0;
+
+    // The main document at `path` and its frames have loaded, or its load stopped with an error.
+    // `path` tells this load apart from newer ones started meanwhile.
+    virtual void LoadFinished(const std::string& path) = 0;
+    virtual void LoadFailed(const std::string& path) = 0;
+
+    // A page asked to open `path` in a new window. Answers whether the view shows it in its own
+    // page area instead (through BeforeNavigate like any other page); otherwise nothing opens.
+    virtual bool NewWindowRequested(const std::string& path) = 0;
+};
+
+} // namespace vellumark::browser_control

@@ -25,6 +25,9 @@ std::optional<std::string> InputBoxDialog::ShowInputBox(const ui::InputBoxReques
     if (request.maxLength > 0) {
         dialog->SetMaxLength(static_cast<unsigned long>(request.maxLength));
     }
+    // A one-line question gains nothing from resizing; at a fixed size it offers no maximise box
+    // either (window managers leave that out for a window that cannot grow).
+    dialog->SetSizeHints(dialog->GetSize(), dialog->GetSize());
     dialog->CentreOnScreen();
     if (dialog->ShowModal() != wxID_OK) {
         return std::nullopt;

@@ -14,8 +14,8 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from run_e2e import CAPTION, Case  # noqa: E402
-from viewer_harness import (BLUE, GREEN, RED, YELLOW, TestFailure, close_to, colour_page, run_one_case,  # noqa: E402
-                            wait_until)
+from viewer_harness import (BLUE, GREEN, RED, YELLOW, TestFailure, Viewer, close_to, colour_page,  # noqa: E402
+                            run_one_case, wait_until)
 
 
 def hex_colour(colour):
@@ -340,6 +340,46 @@ def window_minimum_size(case):
         raise TestFailure(f"the window shrank to {width} x {height}")
 
 
+# Motif hints as the toolkit sets them: flags, then the functions and the decorations the window
+# asks for. The flags say both lists are given; in each, bit 0 would mean "all but those listed".
+MWM_FLAGS_FUNCTIONS_AND_DECORATIONS = 0x1 | 0x2
+MWM_FUNCTIONS_MIN_MAX = 0x1 | 0x8 | 0x10
+MWM_DECORATIONS_MIN_MAX = 0x1 | 0x20 | 0x40
+
+
+def expect_plain_dialog(case, title):
+    """The dialog titled `title` asks the window manager for no minimise and no maximise box, and
+    gets no maximise box. (This window manager keeps a minimise box on every window it frames.)"""
+    window = case.viewer.window(title)
+    allowed = case.screen.run("xprop", "-id", window, "_NET_WM_ALLOWED_ACTIONS")
+    hints = case.screen.run("xprop", "-id", window, "_MOTIF_WM_HINTS")
+    flags, functions, decorations = (int(v, 16) for v in hints.split("=")[1].split(",")[:3])
+    if "MAXIMIZE" in allowed:
+        raise TestFailure(f"{title!r} can be maximised: {allowed.strip()}")
+    if (flags & MWM_FLAGS_FUNCTIONS_AND_DECORATIONS != MWM_FLAGS_FUNCTIONS_AND_DECORATIONS
+            or functions & MWM_FUNCTIONS_MIN_MAX or decorations & MWM_DECORATIONS_MIN_MAX):
+        raise TestFailure(f"{title!r} asks for minimise or maximise boxes: {hints.strip()}")
+    return window
+
+
+def dialogs_have_no_size_boxes(case):
+    """The password question, a message box and the search dialog offer no maximise box."""
+    password_file = os.path.join(case.workdir, "password")
+    with open(password_file, "w") as f:
+        f.write("opensesame\n")
+    locked = case.make_book({"index.html": colour_page(RED)}, "--password-file", password_file)
+    viewer = case.start(locked)
+    question = expect_plain_dialog(case, "This Viewer requires a password.")
+    viewer.type_into(question, "wrong")
+    expect_plain_dialog(case, "Error")
+    viewer.close()
+
+    case.viewer = Viewer(case.screen, case.make_book({"index.html": colour_page(RED)}), workdir=case.workdir)
+    case.expect_page(RED, "the first page")
+    case.click_button("Search")
+    expect_plain_dialog(case, "Search For...")
+
+
 CASES = {f.__name__: f for f in (
     keys_reach_the_page,
     reader_keys,
@@ -347,6 +387,7 @@ CASES = {f.__name__: f for f in (
     zoom,
     links_leave_the_book,
     window_minimum_size,
+    dialogs_have_no_size_boxes,
 )}
 
 

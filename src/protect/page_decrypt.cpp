@@ -3,7 +3,6 @@
 #include "protect/page_format.h"
 #include "protect/scrambler.h"
 #include "support/files.h"
-#include "support/text_helpers.h"
 #include "support/text_lines.h"
 
 #include <algorithm>
@@ -21,20 +20,6 @@ constexpr char Quote = '"';
 constexpr std::string_view CommentOpen = "<!--";
 constexpr std::string_view PasswordKey = "PASSWORD=";
 constexpr std::string_view PageKey = "PAGE=";
-
-// The text between the first double quote at or after `from` and the next one; empty with fewer
-// than two.
-std::string QuotedText(const std::string& line, std::size_t from) {
-    const auto open = line.find(Quote, from);
-    if (open == std::string::npos) {
-        return {};
-    }
-    const auto close = line.find(Quote, open + 1);
-    if (close == std::string::npos) {
-        return {};
-    }
-    return line.substr(open + 1, close - open - 1);
-}
 
 // ASCII letters only, as everywhere in the page format; inlined, as it runs for every byte.
 constexpr char AsciiUpperByte(char c) {
@@ -365,20 +350,6 @@ private:
 };
 
 } // namespace
-
-bool IsPasswordComment(const std::string& line) {
-    return line.find(CommentOpen) != std::string::npos &&
-           support::AsciiUpper(line).find(PasswordKey) != std::string::npos;
-}
-
-PasswordComment ReadPasswordComment(const std::string& line, const std::string& storedLine) {
-    PasswordComment comment;
-    comment.password = QuotedText(line, 0);
-    const auto page = support::AsciiUpper(storedLine).find(PageKey);
-    comment.pageName = page == std::string::npos ? std::string(UnnamedPageName)
-                                                 : QuotedText(storedLine, page + PageKey.size());
-    return comment;
-}
 
 std::string DecryptPageBytes(std::string_view storedBytes, const PagePasswordCheck& check,
                              std::size_t pieceSize) {

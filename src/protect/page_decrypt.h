@@ -31,18 +31,14 @@ inline constexpr std::size_t PageReadPieceSize = std::size_t{1} << 20;
 // a page name that long is told apart by its first bytes only.
 inline constexpr std::size_t MaxCommentValueSize = std::size_t{64} << 10;
 
-// What a password comment asks for.
+// What a password comment asks for. A line (after unscrambling) is a password comment when it holds
+// "<!--" and, in any letter case, "PASSWORD=". The password is the text between the line's first
+// two double quotes; the page name comes from the stored line (before unscrambling): the quoted
+// text after its first "PAGE=", or "Nopage" when it has none.
 struct PasswordComment {
     std::string password;
     std::string pageName;
 };
-
-// A line (after unscrambling) is a password comment when it holds "<!--" and, in any letter case,
-// "PASSWORD=". The password is the text between the line's first two double quotes; the page name
-// comes from the stored line (before unscrambling): the quoted text after its first "PAGE=", or
-// "Nopage" when it has none.
-bool IsPasswordComment(const std::string& line);
-PasswordComment ReadPasswordComment(const std::string& line, const std::string& storedLine);
 
 // What a decryption found out about the page.
 struct DecryptOutcome {

@@ -74,13 +74,14 @@ TEST(ProtectPageDecryptTest, ShowsPagesWithoutPasswords) {
 struct CommentCase {
     const char* name;
     std::string line;       // after unscrambling
-    std::string storedLine; // as it stands in the file
+    std::string storedLine; // as it stands in an encrypted page; empty: the line of a plain page
     bool isComment;
     std::string password;
     std::string pageName;
 };
 
 TEST(ProtectPageDecryptTest, ReadsPasswordComments) {
+    const std::string decoded = "<!-- PASSWORD=\"pw\" PAGE=\"decoded\" -->";
     const CommentCase cases[] = {
         {"plain with page name", "<!-- PASSWORD=\"sesame\" PAGE=\"intro\" -->", "", true, "sesame", "intro"},
         {"any letter case, anywhere on the line", "text <!-- x PassWord=\"a b\" page=\"P\"", "", true, "a b",
@@ -94,19 +95,26 @@ TEST(ProtectPageDecryptTest, ReadsPasswordComments) {
          ""},
         {"no comment opener", "PASSWORD=\"pw\"", "", false, "", ""},
         {"no password key", "<!-- PASS=\"pw\" -->", "", false, "", ""},
-        {"page name read from the stored line", "<!-- PASSWORD=\"pw\" PAGE=\"decoded\" -->",
-         "\xE0\xE1 PAGE=\"stored\" \xE2", true, "pw", "stored"},
-        {"scrambled throughout: Nopage", "<!-- PASSWORD=\"pw\" PAGE=\"decoded\" -->",
-         ScrambleValue("<!-- PASSWORD=\"pw\" PAGE=\"decoded\" -->"), true, "pw", "Nopage"},
+        // Readable text after a scrambled comment unscrambles to bytes that hold no quote.
+        {"page name read from the stored line", decoded, ScrambleValue(decoded) + " PAGE=\"stored\"", true,
+         "pw", "stored"},
+        {"scrambled throughout: Nopage", decoded, ScrambleValue(decoded), true, "pw", "Nopage"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_EQ(IsPasswordComment(c.line), c.isComment);
-        if (c.isComment) {
-            const auto comment = ReadPasswordComment(c.line, c.storedLine.empty() ? c.line : c.storedLine);
-            EXPECT_EQ(comment.password, c.password);
-            EXPECT_EQ(comment.pageName, c.pageName);
+        // A page's first line is never a question, so the comment comes second.
+        const std::string page = c.storedLine.empty()
+                                     ? "<html>\r\n" + c.line + "\r\n"
+                                     : std::string(EncryptedPageMarker) + "\r\n" + c.storedLine + "\r\n";
+        RecordingCheck check;
+        DecryptPageBytes(page, check.Callback());
+        if (!c.isComment) {
+            EXPECT_TRUE(check.asked.empty());
+            continue;
         }
+        ASSERT_EQ(check.asked.size(), 1u);
+        EXPECT_EQ(check.asked[0].password, c.password);
+        EXPECT_EQ(check.asked[0].pageName, c.pageName);
     }
 }
 

@@ -214,6 +214,7 @@ void WebViewBrowser::ReportFileEvent(const std::string& uri,
 
 void WebViewBrowser::OnNavigating(wxWebViewEvent& event) {
     const std::string target = FromWx(event.GetURL());
+    const bool ownLoad = std::exchange(ownLoadNext_, false);
     if (browser_control::DestinationOf(target) == browser_control::LinkDestination::Desktop) {
         // A mail address, a telephone number and the like: the view could only show an error
         // page for it. The address goes to the desktop's program for its scheme as one argument
@@ -223,9 +224,8 @@ void WebViewBrowser::OnNavigating(wxWebViewEvent& event) {
         wxLaunchDefaultBrowser(event.GetURL());
         return;
     }
-    const bool reload = std::exchange(reloading_, false);
-    if (!reload && (browser_control::IsSameDocumentJump(FromWx(view_->GetCurrentURL()), target) ||
-                    shown_.IsJumpWithinAShownDocument(target))) {
+    if (!ownLoad && (browser_control::IsSameDocumentJump(FromWx(view_->GetCurrentURL()), target) ||
+                     shown_.IsJumpWithinAShownDocument(target))) {
         return;
     }
     ReportFileEvent(target, [this](const std::string& path) { events_->BeforeNavigate(path); });
@@ -259,7 +259,7 @@ void WebViewBrowser::OpenContextMenu() {
 }
 
 void WebViewBrowser::OnLoaded(wxWebViewEvent& event) {
-    reloading_ = false;
+    ownLoadNext_ = false;
     const std::string uri = FromWx(event.GetURL());
     const auto path = browser_control::PathFromFileUri(uri);
     if (!phraseToShow_.empty() && path == phrasePage_) {
@@ -278,23 +278,28 @@ void WebViewBrowser::OnLoaded(wxWebViewEvent& event) {
 }
 
 void WebViewBrowser::OnError(wxWebViewEvent& event) {
-    reloading_ = false;
+    ownLoadNext_ = false;
     phraseToShow_.clear();
     ReportFileEvent(FromWx(event.GetURL()), [this](const std::string& path) { events_->LoadFailed(path); });
 }
 
 void WebViewBrowser::OnNewWindow(wxWebViewEvent& event) {
     // The web and the view's own pages open in the page area; a page of the book opens there
-    // when the logic says so. Either way the full address goes, so a jump to a place in the page
+    // when the logic says so. Either way the full address goes, so a place in the page it names
     // is kept, and it passes the navigation hooks like any other.
-    const auto path = browser_control::PathFromFileUri(FromWx(event.GetURL()));
+    const std::string target = FromWx(event.GetURL());
+    const auto path = browser_control::PathFromFileUri(target);
     bool showHere = !path;
     if (path && events_ != nullptr) {
         guard_.Run([&] { showHere = events_->NewWindowRequested(*path); });
     }
-    if (showHere) {
-        view_->LoadURL(event.GetURL());
+    if (!showHere) {
+        return;
     }
+    // Told apart now, while the view still shows the page that holds the link.
+    ownLoadNext_ = !browser_control::IsSameDocumentJump(FromWx(view_->GetCurrentURL()), target) &&
+                   !shown_.IsJumpWithinAShownDocument(target);
+    view_->LoadURL(event.GetURL());
 }
 
 void WebViewBrowser::Navigate(const std::string& path) {
@@ -327,7 +332,7 @@ void WebViewBrowser::Reload() {
     if (view_->GetCurrentURL().empty()) {
         return;
     }
-    reloading_ = true;
+    ownLoadNext_ = true;
     view_->Reload();
 }
 

@@ -89,9 +89,11 @@ private:
     std::unique_ptr<NativeContextMenu> contextMenu_;
     browser_control::ShownDocuments shown_;
     bool selectionEnabled_ = true;
-    // A reload asks for the address already shown, which would pass for a jump inside the shown
-    // document; the page must go through the hooks again all the same.
-    bool reloading_ = false;
+    // The next navigation is a load the viewer itself started at an address the view may already
+    // show: a reload, or a page meant for a new window (the view takes its address as soon as the
+    // load starts). It looks like a jump within the shown document, yet it loads the page and must
+    // go through the hooks.
+    bool ownLoadNext_ = false;
     // Wheel turns with Ctrl held, summed until they make one whole step (a touchpad sends many
     // small ones).
     double zoomScroll_ = 0;

@@ -13,7 +13,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from run_e2e import CAPTION, Case  # noqa: E402
+from run_e2e import CAPTION, Case, read, stored_bytes  # noqa: E402
 from viewer_harness import (BLUE, GREEN, RED, YELLOW, TestFailure, Viewer, close_to, colour_page,  # noqa: E402
                             run_one_case, wait_until)
 
@@ -340,6 +340,28 @@ def window_minimum_size(case):
         raise TestFailure(f"the window shrank to {width} x {height}")
 
 
+def new_window_links(case):
+    """A link meant for a new window opens in the viewer's one page area, at the place in the page
+    it names, and through the same hooks as any other page (an encrypted one shows readable)."""
+    link = (f"<html><body style='margin:0'><a href='second.html#far' target='_blank' "
+            f"style='display:block;height:100vh;background:{hex_colour(GREEN)}'></a></body></html>\n")
+    second = ("<html><body style='margin:0'>"
+              f"<div style='height:300vh;background:{hex_colour(RED)}'></div>"
+              f"<div id='far' style='height:100vh;background:{hex_colour(BLUE)}'></div>"
+              f"<div style='height:100vh;background:{hex_colour(YELLOW)}'></div></body></html>\n")
+    book = case.make_book({"index.html": link, "second.html": second}, "--encrypt", "second.html")
+    stored = stored_bytes(case, book, "second.html")
+    viewer = case.start(book)
+    case.expect_page(GREEN, "the page with the link")
+    viewer.click(*case.page_point())
+    case.expect_page(BLUE, "the place the link names, in the same window")
+    page = os.path.join(viewer.private_folder(), "second.html")
+    wait_until("the stored bytes back in the page file", lambda: read(page) == stored, timeout=10)
+    windows = case.screen.xdotool("search", "--onlyvisible", "--name", ".", check=False).split()
+    if len(windows) != 1:
+        raise TestFailure(f"expected the one main window, found {len(windows)} windows")
+
+
 # Motif hints as the toolkit sets them: flags, then the functions and the decorations the window
 # asks for. The flags say both lists are given; in each, bit 0 would mean "all but those listed".
 MWM_FLAGS_FUNCTIONS_AND_DECORATIONS = 0x1 | 0x2
@@ -388,6 +410,7 @@ CASES = {f.__name__: f for f in (
     links_leave_the_book,
     window_minimum_size,
     dialogs_have_no_size_boxes,
+    new_window_links,
 )}
 
 

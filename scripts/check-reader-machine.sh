@@ -19,7 +19,6 @@ fi
 book=$(realpath "$1")
 root=${2:-$(mktemp -d "${TMPDIR:-/tmp}/vellumark-reader.XXXXXX")}
 screenshot=$(realpath -m "${3:-reader-machine.png}")
-suite=bookworm
 packages=(libwxgtk-webview3.2-1 xvfb)
 
 if [ "$(id -u)" -ne 0 ]; then
@@ -37,55 +36,10 @@ if [ ! -f "$book" ]; then
   exit 1
 fi
 
-# The Debian archive this machine's apt already uses: the first URI in its sources that serves the
-# main archive (not the security one), in either the one-line or the deb822 format.
-mirror_from_apt_sources() {
-  local files=()
-  [ -f /etc/apt/sources.list ] && files+=(/etc/apt/sources.list)
-  for f in /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources; do
-    [ -f "$f" ] && files+=("$f")
-  done
-  [ ${#files[@]} -gt 0 ] || return 0
-  awk '
-    /^[[:space:]]*#/ { next }
-    $1 == "deb" {
-      for (i = 2; i <= NF; i++) if ($i ~ /^[a-z]+:\/\//) { print $i; break }
-      next
-    }
-    tolower($1) == "uris:" { for (i = 2; i <= NF; i++) print $i }
-  ' "${files[@]}" | grep -v -e security -e '^$' | head -n 1
-}
-mirror=$(mirror_from_apt_sources)
-if [ -z "$mirror" ]; then
-  echo "$0: no Debian mirror found in /etc/apt/sources.list or /etc/apt/sources.list.d/" >&2
-  exit 1
-fi
-
-mounted=()
-cleanup() {
-  local i
-  for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
-    umount "${mounted[$i]}" 2>/dev/null || umount -l "${mounted[$i]}" 2>/dev/null || true
-  done
-}
-trap cleanup EXIT
-mount_into() {
-  mount "$@"
-  mounted+=("${@: -1}")
-}
-
-if [ ! -f "$root/etc/debian_version" ]; then
-  echo "== debootstrap --variant=minbase $suite from $mirror into $root"
-  debootstrap --variant=minbase "$suite" "$root" "$mirror" >"$root.debootstrap.log" 2>&1 || {
-    tail -n 20 "$root.debootstrap.log" >&2
-    exit 1
-  }
-fi
-
-mount_into -t proc proc "$root/proc"
-mount_into --bind /dev "$root/dev"
-mount_into -t tmpfs tmpfs "$root/dev/shm"
-cp /etc/resolv.conf "$root/etc/resolv.conf"
+# shellcheck source=lib/debian-root.sh
+source "$(dirname "$0")/lib/debian-root.sh"
+bootstrap_root "$root"
+enter_root "$root"
 
 echo "== apt-get install ${packages[*]} (no recommended packages)"
 chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get update -q >/dev/null
@@ -148,7 +102,7 @@ fi
 echo "== viewer output:"
 cat "$root/tmp/reader/viewer.log"
 if [ "$status" -ne 0 ]; then
-  echo "FAIL: the book did not show its first page on a bare $suite with ${packages[*]}"
+  echo "FAIL: the book did not show its first page on a bare $debian_suite with ${packages[*]}"
   exit 1
 fi
-echo "PASS: the book showed its first page on a bare $suite with ${packages[*]}"
+echo "PASS: the book showed its first page on a bare $debian_suite with ${packages[*]}"

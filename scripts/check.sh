@@ -39,6 +39,25 @@ fail() {
   failed=1
 }
 
+# Every tool a step calls, with the Debian package that brings it. A missing tool ends the check
+# before any step runs: a step that cannot run has checked nothing, so it must not pass.
+tools=("git git" "clang-format clang-format" "python3 python3" "xargs findutils")
+if [ "$skip_tidy" = no ]; then
+  tools+=("clang-tidy clang-tidy")
+fi
+missing=0
+for entry in "${tools[@]}"; do
+  tool=${entry%% *} package=${entry#* }
+  if ! command -v "$tool" >/dev/null 2>&1; then
+    echo "check: $tool is missing (apt-get install $package, or run scripts/install-deps.sh)" >&2
+    missing=1
+  fi
+done
+if [ "$missing" -ne 0 ]; then
+  echo "check: FAILED" >&2
+  exit 1
+fi
+
 # Tracked files, so that build trees and scratch files are never looked at.
 tracked_cpp() {
   git ls-files -- '*.cpp' '*.h' '*.h.in'
@@ -46,6 +65,12 @@ tracked_cpp() {
 
 echo "== format"
 mapfile -t cpp_files < <(tracked_cpp)
+# An empty list would make every step pass vacuously (outside a clone, or with nothing tracked).
+if [ ${#cpp_files[@]} -eq 0 ]; then
+  echo "check: git ls-files lists no tracked C++ file in $PWD (run it in a git clone of the tree)" >&2
+  echo "check: FAILED" >&2
+  exit 1
+fi
 if ! clang-format --dry-run --Werror "${cpp_files[@]}"; then
   fail "format: the files above differ from .clang-format's layout (fix: clang-format -i FILE)"
 fi

@@ -2,8 +2,11 @@
 # Installs, with apt-get, whatever of the build and test dependencies this machine lacks.
 set -euo pipefail
 
+# What scripts/run-sample.sh, scripts/run-tests.sh and scripts/check.sh call, and what they
+# build with; the README lists the same.
 packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-dev
+  git clang-format clang-tidy
   libgtest-dev libgmock-dev libbenchmark-dev
   zlib1g-dev libdeflate-dev libsodium-dev
   libwxgtk3.2-dev libwxgtk-webview3.2-dev libwebkit2gtk-4.0-dev

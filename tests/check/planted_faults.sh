@@ -15,12 +15,13 @@ git add -A
 git -c user.name=check -c user.email=check@localhost commit -qm tree
 
 failures=0
-# expect LABEL [MESSAGE]: runs the check (without clang-tidy, which needs a build). Without MESSAGE
+# expect LABEL [MESSAGE]: runs the check (without clang-tidy, which needs a build), with the PATH in
+# $check_path when that is set. Without MESSAGE
 # it must pass; with it, it must fail and say MESSAGE, so that a failure for another reason (a
 # broken script) does not count.
 expect() {
   local label=$1 message=${2:-} output status=0
-  output=$(scripts/check.sh --skip-tidy 2>&1) || status=$?
+  output=$(PATH=${check_path:-$PATH} scripts/check.sh --skip-tidy 2>&1) || status=$?
   if [ -z "$message" ] && [ $status -eq 0 ]; then
     echo "ok: $label: passes"
   elif [ -n "$message" ] && [ $status -ne 0 ] && grep -qF -- "$message" <<<"$output"; then
@@ -63,6 +64,30 @@ mkdir -p src/unlisted
 printf '%s\n' '#pragma once' >src/unlisted/thing.h
 git add src/unlisted/thing.h
 expect "module missing from the layer list" "module unlisted is not in the layer list"
+
+# A tool the check needs is missing: a PATH that holds every program of this machine but that one.
+without_tool() {
+  local tool=$1 dir folder program
+  dir=$(mktemp -d)
+  for folder in /usr/local/bin /usr/bin /bin; do
+    for program in "$folder"/*; do
+      [ -e "$dir/${program##*/}" ] || ln -s "$program" "$dir/${program##*/}"
+    done
+  done
+  rm -f "$dir/$tool" "$dir/$tool"-[0-9]*
+  echo "$dir"
+}
+for planted in clang-format:clang-format git:git; do
+  tool=${planted%%:*}
+  package=${planted#*:}
+  bare=$(without_tool "$tool")
+  check_path=$bare expect "a PATH without $tool" "check: $tool is missing (apt-get install $package"
+  rm -rf "$bare"
+done
+
+# Nothing tracked: the format and layer steps would look at no file at all.
+git rm -r -q --cached .
+expect "no tracked file" "git ls-files lists no tracked C++ file"
 
 if [ $failures -ne 0 ]; then
   echo "$failures case(s) failed"

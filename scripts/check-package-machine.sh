@@ -12,6 +12,7 @@
 # that already has the package's dependencies proves nothing. SCREENSHOT defaults to
 # package-machine.png in the current folder. Make the package with scripts/make-packages.sh.
 set -euo pipefail
+# shellcheck source=scripts/lib/debian-machine.sh
 source "$(dirname "$0")/lib/debian-machine.sh"
 
 if [ $# -lt 1 ] || [ $# -gt 3 ]; then

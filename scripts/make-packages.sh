@@ -31,4 +31,4 @@ cmake --build "$build" --target vellumark vellumark-book -j"$(nproc)" >/dev/null
 rm -f "$build"/packages/vellumark_*.deb
 (cd "$build" && cpack -G DEB --config CPackConfig.cmake >/dev/null)
 package=$(ls "$build"/packages/vellumark_*.deb)
-echo "$(realpath "$package")"
+realpath "$package"

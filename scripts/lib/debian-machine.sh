@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the scripts that try Vellumark on a fresh Debian system (check-reader-machine.sh,
 # check-package-machine.sh): a debootstrapped bookworm minbase in a folder, the mounts a chroot
 # needs, apt inside it, and a book started there under its own Xvfb. Sourced, not run; the caller

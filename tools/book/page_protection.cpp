@@ -83,12 +83,27 @@ std::string LineOf(const std::string& name, std::size_t index) {
     return name + " line " + std::to_string(index + 1);
 }
 
+// The viewer takes the first quoted text of the line as the password, whatever key it follows; a
+// comment that names its page first asks for the name. The password itself is not repeated here.
+void WarnAboutNameFirst(const std::string& name, std::size_t index, std::string_view line,
+                        ProtectedPage& page) {
+    const auto pageKey = FindAnyCase(line, "PAGE=");
+    if (pageKey != std::string_view::npos && pageKey < FindAnyCase(line, "PASSWORD=")) {
+        page.warnings.push_back(LineOf(name, index) +
+                                ": the viewer takes the first quoted text of a password comment as its "
+                                "password, here the PAGE name; write PASSWORD=\"...\" before PAGE=");
+    }
+}
+
 // One line of an encrypted page, its password comment (if any) kept readable for the viewer.
 std::string EncryptLine(const std::string& name, std::size_t index, const std::string& plain,
                         ProtectedPage& page) {
     std::string stored = protect::ScrambleValue(plain);
     if (MayBePasswordComment(plain)) {
         const auto meant = CommentTheViewerSees("", plain);
+        if (meant) {
+            WarnAboutNameFirst(name, index, plain, page);
+        }
         if (meant && meant->pageName != protect::UnnamedPageName) {
             const auto named = WithPlainPageName(plain, stored);
             if (named && ReadsBackWhole(*named) &&
@@ -153,6 +168,7 @@ ProtectedPage ProtectPage(const std::string& name, std::string_view source, bool
                                     "so the page opens without a question; move it to a line below");
             continue;
         }
+        WarnAboutNameFirst(name, i, lines[i].text, page);
         page.pageNames.push_back(seen->pageName);
     }
     if (page.pageNames.empty()) {

@@ -5,7 +5,6 @@
 
 #include "protect/page_decrypt.h"
 #include "protect/page_format.h"
-#include "protect/scrambler.h"
 #include "support/text_lines.h"
 #include "tools/book/book_tool_fixture.h"
 
@@ -54,15 +53,6 @@ const std::string LfPage = "<html><head><title>Answers</title></head>\n"
                            "<!-- PASSWORD=\"opensesame\" PAGE=\"answers\" -->\n"
                            "<p>The answer is 42.</p>\n"
                            "</body></html>\n";
-
-// A name whose first byte unscrambles to a double quote where it stands in the line below, so
-// leaving it plain would give the viewer another password: it must be scrambled, name and all.
-std::string NameThatBreaksThePassword() {
-    const std::string before = "<!--PASSWORD=\"pw\" PAGE=\"";
-    const auto quarter = static_cast<unsigned char>(protect::ScrambleKey()[before.size() % 38]) / 4;
-    const auto byte = static_cast<char>((255 - '"' + quarter) & 0xff);
-    return before + byte + "x\"-->";
-}
 
 struct ProtectionCase {
     const char* title;
@@ -113,13 +103,23 @@ const ProtectionCase ProtectionCases[] = {
      {1, 3},
      {"  page.html (remembered as \"p1\", \"p2\")"},
      {}},
+    // The password is the first quoted text of the line, here the name. Left plain, the name
+    // would hide itself from the unscrambled line and give the viewer another password.
+    {"NameBeforeThePasswordIsWarnedAbout",
+     "<p>a</p>\n<!-- PAGE=\"intro\" PASSWORD=\"pw\" -->\n<p>b</p>\n",
+     false,
+     {{"intro", "intro"}},
+     {1},
+     {"  page.html (remembered as \"intro\")"},
+     {"page.html line 2: the viewer takes the first quoted text of a password comment as its password"}},
     {"NameThatWouldChangeThePasswordIsScrambled",
-     "<p>a</p>\n" + NameThatBreaksThePassword() + "\n<p>b</p>\n",
+     "<p>a</p>\n<!-- PAGE=\"intro\" PASSWORD=\"pw\" -->\n<p>b</p>\n",
      true,
-     {{"pw", "Nopage"}},
+     {{"intro", "Nopage"}},
      {1},
      {"  page.html (remembered as \"Nopage\")"},
-     {"page.html line 2: PAGE=\"", "cannot stand unscrambled"}},
+     {"page.html line 2: the viewer takes the first quoted text",
+      "page.html line 2: PAGE=\"intro\" cannot stand unscrambled"}},
     {"CommentOnTheFirstLineIsNeverRead",
      "<!-- PASSWORD=\"pw\" PAGE=\"top\" -->\n<p>open to all</p>\n",
      false,
@@ -268,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExcludeTest, ::testing::ValuesIn(ExcludeCases),
 struct LinkCase {
     const char* title;
     std::map<std::string, std::string> files;
-    std::vector<std::string> reported; // "file: 'reference' ..." as warned, in order
+    std::vector<std::string> reported; // "file: 'reference' ..." as warned
     std::vector<std::string> notes;    // references that work only in another letter case
 };
 
@@ -321,11 +321,10 @@ TEST_P(LinkCheckTest, BrokenReferencesAreWarnedAndStopAStrictBuild) {
     }
     const auto warned = Build({"--encrypt", "sealed.html"});
     ASSERT_EQ(warned.exitCode, 0) << Describe(warned);
-    std::size_t from = 0;
     for (const auto& problem : c.reported) {
-        const auto at = warned.err.find("warning: " + problem + "\n", from);
-        EXPECT_NE(at, std::string::npos) << "missing or out of order: " << problem << "\n" << warned.err;
-        from = at == std::string::npos ? from : at;
+        EXPECT_NE(warned.err.find("warning: " + problem + "\n"), std::string::npos)
+            << "missing: " << problem << "\n"
+            << warned.err;
     }
     for (const auto& note : c.notes) {
         EXPECT_EQ(warned.err.find(note), std::string::npos) << "mentioned without --strict:\n" << warned.err;

@@ -12,8 +12,6 @@
 # that already has the package's dependencies proves nothing. SCREENSHOT defaults to
 # package-machine.png in the current folder. Make the package with scripts/make-packages.sh.
 set -euo pipefail
-# shellcheck source=scripts/lib/debian-machine.sh
-source "$(dirname "$0")/lib/debian-machine.sh"
 
 if [ $# -lt 1 ] || [ $# -gt 3 ]; then
   echo "usage: $0 PACKAGE.deb [ROOT] [SCREENSHOT]" >&2
@@ -23,13 +21,25 @@ package=$(realpath "$1")
 root=${2:-$(mktemp -d "${TMPDIR:-/tmp}/vellumark-package.XXXXXX")}
 screenshot=$(realpath -m "${3:-package-machine.png}")
 
-require_root_and_tools
+if [ "$(id -u)" -ne 0 ]; then
+  echo "$0: must run as root (debootstrap, chroot and mounts)" >&2
+  exit 1
+fi
+for tool in debootstrap chroot unshare convert; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "$0: $tool is missing (apt-get install debootstrap util-linux imagemagick)" >&2
+    exit 1
+  fi
+done
 if [ ! -f "$package" ]; then
   echo "$0: no package at $1" >&2
   exit 1
 fi
 
-prepare_debian_root "$root"
+# shellcheck source=lib/debian-root.sh
+source "$(dirname "$0")/lib/debian-root.sh"
+bootstrap_root "$root"
+enter_root "$root"
 # Xvfb only runs the check; everything the programs need must come from the package's own
 # dependencies.
 mkdir -p "$root/tmp/package"

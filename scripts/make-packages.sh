@@ -17,18 +17,29 @@ for tool in cmake cpack dpkg-shlibdeps; do
     exit 1
   fi
 done
+# Each step is quiet unless it fails; then its whole output is shown.
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+quietly() {
+  "$@" >"$log" 2>&1 || {
+    cat "$log" >&2
+    echo "$0: failed: $*" >&2
+    exit 1
+  }
+}
+
 if [ ! -f "$build/CMakeCache.txt" ]; then
   launcher=()
   command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELLUMARK_BUILD_VIEWER=ON \
-    -DVELLUMARK_BUILD_TESTS=OFF "${launcher[@]}" >/dev/null
+  quietly cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELLUMARK_BUILD_VIEWER=ON \
+    -DVELLUMARK_BUILD_TESTS=OFF "${launcher[@]}"
 fi
 if ! grep -q '^VELLUMARK_BUILD_VIEWER:BOOL=ON' "$build/CMakeCache.txt"; then
   echo "$0: $build is configured without the viewer; use another BUILD_DIR" >&2
   exit 1
 fi
-cmake --build "$build" --target vellumark vellumark-book -j"$(nproc)" >/dev/null
+quietly cmake --build "$build" --target vellumark vellumark-book -j"$(nproc)"
 rm -f "$build"/packages/vellumark_*.deb
-(cd "$build" && cpack -G DEB --config CPackConfig.cmake >/dev/null)
+quietly cpack -G DEB --config "$build/CPackConfig.cmake"
 package=$(ls "$build"/packages/vellumark_*.deb)
 realpath "$package"

@@ -3,6 +3,9 @@
 #   bootstrap_root ROOT      a bookworm minbase system in ROOT (kept when ROOT already holds one)
 #   mount_into ARGS... DIR   mount, and unmount again when the script ends
 #   enter_root ROOT          /proc, /sys, /dev and the name servers inside ROOT, for chroot
+#   apt_install_in ROOT ARGS... apt-get install inside ROOT, without recommended packages
+#   run_book_in ROOT BOOK PNG   start BOOK (a path inside ROOT) under Xvfb there until its first
+#                               page shows; a screenshot to PNG
 
 debian_suite=bookworm
 
@@ -62,4 +65,69 @@ enter_root() {
   mount_into --bind /dev "$root/dev"
   mount_into -t tmpfs tmpfs "$root/dev/shm"
   cp /etc/resolv.conf "$root/etc/resolv.conf"
+}
+
+# apt-get update, then apt-get install ARGS... inside ROOT without recommended packages; the
+# output goes to ROOT.apt.log and its last lines are shown when it fails.
+apt_install_in() {
+  local root=$1
+  shift
+  echo "== apt-get install $* (no recommended packages)"
+  chroot "$root" env DEBIAN_FRONTEND=noninteractive apt-get update -q >/dev/null
+  chroot "$root" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y -q --no-install-recommends "$@" >"$root.apt.log" 2>&1 || {
+    tail -n 20 "$root.apt.log" >&2
+    exit 1
+  }
+}
+
+# Starts BOOK (a path inside ROOT) under Xvfb inside ROOT, without network, until its first page
+# reports loaded; saves a screenshot to SCREENSHOT and prints the viewer's output. Returns 0 when
+# the page loaded.
+run_book_in() {
+  local root=$1 book=$2 screenshot=$3
+  # Inside its own network namespace the system's Xvfb cannot meet another X server on this
+  # machine (abstract sockets are per namespace), so display :1 is always free there.
+  rm -rf "$root/tmp/reader"
+  mkdir -p "$root/tmp/reader"
+  cat >"$root/tmp/reader/run.sh" <<'SCRIPT'
+#!/bin/sh
+set -u
+cd /tmp/reader
+mkdir -p fb runtime config
+chmod 700 runtime
+Xvfb :1 -screen 0 1024x768x24 -fbdir /tmp/reader/fb -nolisten tcp >xvfb.log 2>&1 &
+xvfb=$!
+i=0
+while [ ! -S /tmp/.X11-unix/X1 ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
+HOME=/tmp/reader DISPLAY=:1 XDG_RUNTIME_DIR=/tmp/reader/runtime XDG_CONFIG_HOME=/tmp/reader/config \
+  VELLUMARK_STARTUP_TIMING=1 GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 "$1" 2>viewer.log &
+viewer=$!
+status=1
+i=0
+while [ $i -lt 600 ]; do
+  if grep -q "vellumark-timing page loaded" viewer.log; then status=0; break; fi
+  kill -0 $viewer 2>/dev/null || break
+  sleep 0.1
+  i=$((i + 1))
+done
+sleep 2 # the page has loaded; give it time to paint
+cp fb/Xvfb_screen0 screen.xwd
+kill $viewer 2>/dev/null
+wait $viewer 2>/dev/null
+kill $xvfb 2>/dev/null
+wait $xvfb 2>/dev/null
+exit $status
+SCRIPT
+  chmod 755 "$root/tmp/reader/run.sh"
+  echo "== starting $book under Xvfb inside $root"
+  local status=0
+  unshare --net chroot "$root" /tmp/reader/run.sh "$book" || status=$?
+  if [ -f "$root/tmp/reader/screen.xwd" ]; then
+    convert "xwd:$root/tmp/reader/screen.xwd" "$screenshot"
+    echo "screenshot: $screenshot"
+  fi
+  echo "== viewer output:"
+  cat "$root/tmp/reader/viewer.log"
+  return "$status"
 }

@@ -26,7 +26,10 @@ std::optional<std::string> ReadReadableText(const std::string& path) {
         done += static_cast<std::size_t>(got);
     }
     bytes.resize(done);
+    return ReadableText(std::move(bytes));
+}
 
+std::string ReadableText(std::string bytes) {
     const std::string_view marker = protect::EncryptedPageMarker;
     if (bytes.compare(0, marker.size(), marker) != 0) {
         return bytes;

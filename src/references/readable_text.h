@@ -10,4 +10,7 @@ namespace vellumark::references {
 // path is not a regular file (a symbolic link is never followed) or cannot be read.
 std::optional<std::string> ReadReadableText(const std::string& path);
 
+// The same for bytes already read.
+std::string ReadableText(std::string bytes);
+
 } // namespace vellumark::references

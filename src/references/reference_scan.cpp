@@ -172,6 +172,14 @@ std::vector<Reference> FindReferences(std::string_view text, bool styleSheetOnly
     return found;
 }
 
+bool IsStyleSheetName(std::string_view foldedName) {
+    return foldedName.size() > 4 && foldedName.substr(foldedName.size() - 4) == ".css";
+}
+
+bool IsHtmlPageName(std::string_view foldedName) {
+    return foldedName.find(".htm") != std::string_view::npos;
+}
+
 std::optional<std::vector<std::string>> SplitRelativePath(std::string_view path) {
     std::vector<std::string> components;
     if (!AppendComponents(components, path)) {

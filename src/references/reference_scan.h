@@ -23,6 +23,12 @@ struct Reference {
 // searched for style text only. Not a full parser: it reads what books of this kind write.
 std::vector<Reference> FindReferences(std::string_view text, bool styleSheetOnly);
 
+// The files whose references are followed, by their name in lower case: style sheets (".css" at
+// the end) and HTML pages (".htm" anywhere, the same test the page hooks make for a page, so every
+// page they show has been scanned).
+bool IsStyleSheetName(std::string_view foldedName);
+bool IsHtmlPageName(std::string_view foldedName);
+
 // The path, below the book's root, that `reference` names when written in a file whose folder
 // below the root is `folder` (components, outermost first): a backslash separates folders like a
 // slash, percent escapes are decoded, a query or fragment is dropped, "." and ".." are applied.

@@ -10,18 +10,9 @@
 namespace vellumark::references {
 namespace {
 
-bool IsStyleSheet(const std::string& foldedName) {
-    return foldedName.size() > 4 && foldedName.compare(foldedName.size() - 4, 4, ".css") == 0;
-}
-
-// The same test the page hooks make for a page, so every page they show has been scanned.
-bool IsPage(const std::string& foldedName) {
-    return foldedName.find(".htm") != std::string::npos;
-}
-
 bool IsScanned(const RelativePath& file) {
     const std::string name = support::AsciiLower(file.back());
-    return IsPage(name) || IsStyleSheet(name);
+    return IsHtmlPageName(name) || IsStyleSheetName(name);
 }
 
 } // namespace
@@ -48,7 +39,7 @@ std::vector<RelativePath> ReferenceSettler::ScanOnce(const RelativePath& file) {
     }
     const RelativePath folder(file.begin(), file.end() - 1);
     std::vector<RelativePath> loaded;
-    for (const auto& reference : FindReferences(*text, IsStyleSheet(support::AsciiLower(file.back())))) {
+    for (const auto& reference : FindReferences(*text, IsStyleSheetName(support::AsciiLower(file.back())))) {
         const auto path = ResolveReference(folder, reference.text);
         if (!path || !aliases_.Reach(*path)) {
             continue;
@@ -60,7 +51,7 @@ std::vector<RelativePath> ReferenceSettler::ScanOnce(const RelativePath& file) {
         // A style sheet loads with the page whatever names it (link href too); a page loads with
         // it only as a frame's source, never as a link's target.
         const std::string name = support::AsciiLower(stored->back());
-        if (IsStyleSheet(name) || (reference.use != ReferenceUse::Link && IsPage(name))) {
+        if (IsStyleSheetName(name) || (reference.use != ReferenceUse::Link && IsHtmlPageName(name))) {
             loaded.push_back(std::move(*stored));
         }
     }

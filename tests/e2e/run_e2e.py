@@ -392,6 +392,50 @@ def page_password_asked_on_every_visit(case):
         case.expect_page(RED, "the first page again")
 
 
+def line_feed_page(before, after, password_line):
+    """A page written on Linux: line feeds alone, the password comment on a line of its own between
+    a top half and a bottom half."""
+    return ("<html><head><title>lf</title></head>\n<body style='margin:0'>\n"
+            "<div style='height:50vh;background:#%02x%02x%02x'>before</div>\n" % before
+            + password_line + "\n"
+            + "<div style='height:50vh;background:#%02x%02x%02x'>after</div>\n</body></html>\n" % after)
+
+
+def line_feed_page_asks(case, encrypt):
+    """The page asks its question, and after the right answer shows both halves, whether stored plain or
+    encrypted; the password is remembered under the page's own name."""
+    page = line_feed_page(GREEN, BLUE, '<!-- PASSWORD="opensesame" PAGE="lfpage" -->')
+    options = ("--encrypt", "lf.html") if encrypt else ()
+    book = case.make_book({"index.html": colour_page(RED, link="lf.html", marker="open"), "lf.html": page},
+                          *options)
+    stored = stored_bytes(case, book, "lf.html")
+    if encrypt and b"after" in stored:
+        raise TestFailure("the book tool stored the page in the clear")
+    viewer = case.start(book)
+    case.expect_page(RED, "the first page")
+    viewer.click(*case.page_point())
+    viewer.type_into(viewer.window("Password for this page"), "opensesame")
+    confirm = viewer.window("Confirm")
+    viewer.screen.xdotool("windowfocus", "--sync", confirm, check=False)
+    viewer.screen.xdotool("key", "Return")  # saved
+    x, y, w, h = case.main_window()
+    top = y + 49
+    viewer.wait_for_colour(x + w // 2, top + (h - 49) // 4, GREEN, "the top half, before the comment")
+    viewer.wait_for_colour(x + w // 2, top + 3 * (h - 49) // 4, BLUE, "the bottom half, after the comment")
+    store = os.path.join(viewer.home, "config", "vellumark", "zorvatel.pwf")
+    saved = read(store)
+    if b"[lfpage]" not in saved:
+        raise TestFailure(f"the password was not remembered under the page's name: {saved!r}")
+
+
+def line_feed_plain_page_asks(case):
+    line_feed_page_asks(case, encrypt=False)
+
+
+def line_feed_encrypted_page_asks(case):
+    line_feed_page_asks(case, encrypt=True)
+
+
 def jump_inside_a_frame(case):
     """A jump to a fragment of the document a frame shows loads nothing: the page in the frame is not
     made readable again, and nobody is asked for anything."""
@@ -590,6 +634,8 @@ CASES = {f.__name__: f for f in (
     protected_page_while_a_slow_page_loads,
     slow_page_put_back_once_parsed,
     page_password_asked_on_every_visit,
+    line_feed_plain_page_asks,
+    line_feed_encrypted_page_asks,
     jump_inside_a_frame,
     history_ends,
     window_centred,

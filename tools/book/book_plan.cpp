@@ -4,7 +4,7 @@
 #include "config_keys.h"
 #include "file_io.h"
 #include "first_page_order.h"
-#include "protect/page_format.h"
+#include "page_protection.h"
 #include "protect/scrambler.h"
 #include "support/paths.h"
 #include "support/profile_reader.h"
@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fnmatch.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -93,17 +92,6 @@ void LoadConfig(const PlanRequest& request, SourceTree& tree, BookPlan& plan, Pl
     config.item.size = config.configText.size();
 }
 
-// Each entry's path below the extraction folder, as the viewer writes it.
-std::vector<std::string> ExtractedPaths(const std::vector<PlannedEntry>& entries) {
-    std::vector<std::string> paths;
-    paths.reserve(entries.size());
-    for (const auto& entry : entries) {
-        const bool toRoot = !entry.item.isFolder && ExtractedToRoot(entry.item.name);
-        paths.push_back(toRoot ? support::FileNamePart(entry.item.name) : entry.item.name);
-    }
-    return paths;
-}
-
 // Stores the intended first page last among the entries First matches.
 void OrderFirstPage(const PlanRequest& request, BookPlan& plan) {
     const auto choice =
@@ -126,6 +114,16 @@ void OrderFirstPage(const PlanRequest& request, BookPlan& plan) {
 
 } // namespace
 
+std::vector<std::string> ExtractedPaths(const std::vector<PlannedEntry>& entries) {
+    std::vector<std::string> paths;
+    paths.reserve(entries.size());
+    for (const auto& entry : entries) {
+        const bool toRoot = !entry.item.isFolder && ExtractedToRoot(entry.item.name);
+        paths.push_back(toRoot ? support::FileNamePart(entry.item.name) : entry.item.name);
+    }
+    return paths;
+}
+
 // A path inside the source folder as the tool names entries: no leading "./" or '/'.
 std::string EntryNameOf(std::string path) {
     while (path.rfind("./", 0) == 0 || path.rfind('/', 0) == 0) {
@@ -146,9 +144,15 @@ BookPlan PlanBook(const PlanRequest& request) {
     if (bookExists && ::access(request.bookPath.c_str(), W_OK) != 0) {
         throw ToolError("cannot write " + request.bookPath + ": " + ErrnoText(errno));
     }
-    SourceTree tree = bookExists ? ReadSourceTree(request.sourceFolder, existing.st_dev, existing.st_ino)
-                                 : ReadSourceTree(request.sourceFolder);
+    SourceTree tree = bookExists ? ReadSourceTree(request.sourceFolder, request.excludeGlobs, existing.st_dev,
+                                                  existing.st_ino)
+                                 : ReadSourceTree(request.sourceFolder, request.excludeGlobs);
     plan.warnings = tree.warnings;
+    for (std::size_t g = 0; g < tree.excludeUsed.size(); ++g) {
+        if (!tree.excludeUsed[g]) {
+            plan.warnings.push_back("--exclude '" + request.excludeGlobs[g] + "' matched nothing");
+        }
+    }
 
     PlannedEntry config;
     LoadConfig(request, tree, plan, config);
@@ -159,7 +163,7 @@ BookPlan PlanBook(const PlanRequest& request) {
         entry.item = std::move(item);
         if (!entry.item.isFolder) {
             for (std::size_t g = 0; g < request.encryptGlobs.size(); ++g) {
-                if (::fnmatch(request.encryptGlobs[g].c_str(), entry.item.name.c_str(), 0) == 0) {
+                if (PathMatches(request.encryptGlobs[g], entry.item.name)) {
                     globUsed[g] = true;
                     entry.encrypt = true;
                 }
@@ -241,9 +245,12 @@ void LoadEntryContent(const PlannedEntry& entry, std::string& content) {
         content = entry.configText;
     } else {
         ReadWholeFile(entry.item.diskPath, content);
-    }
-    if (entry.encrypt) {
-        content = protect::EncryptPageBytes(content);
+        if (support::IsPageAddress(entry.item.name)) {
+            ProtectedPage page = ProtectPage(entry.item.name, content, entry.encrypt);
+            if (page.changed) {
+                content = std::move(page.stored);
+            }
+        }
     }
 }
 

@@ -16,6 +16,7 @@ struct PlanRequest {
     std::vector<ConfigSetting> settings;
     std::optional<std::string> password;   // the viewer password, plain
     std::vector<std::string> encryptGlobs; // fnmatch patterns over paths inside the source folder
+    std::vector<std::string> excludeGlobs; // the same, for what stays out of the book
     std::optional<std::string> firstPage;  // --first: the page the book opens on, inside the folder
 };
 
@@ -52,7 +53,11 @@ BookPlan PlanBook(const PlanRequest& request);
 // A path inside the source folder in the form entries are named: without leading "./" or '/'.
 std::string EntryNameOf(std::string path);
 
-// The bytes to store for a file entry: the file (or configuration text), encrypted when planned so.
+// Each entry's path below the extraction folder, as the viewer writes it.
+std::vector<std::string> ExtractedPaths(const std::vector<PlannedEntry>& entries);
+
+// The bytes to store for a file entry: the file (or configuration text), a page prepared as
+// ProtectPage prepares it (encrypted when planned so).
 void LoadEntryContent(const PlannedEntry& entry, std::string& content);
 
 } // namespace vellumark::book

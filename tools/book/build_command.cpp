@@ -1,6 +1,7 @@
 #include "archive/extract.h"
 #include "archive/find_pattern.h"
 #include "book_config.h"
+#include "book_inspection.h"
 #include "book_plan.h"
 #include "command_line.h"
 #include "commands.h"
@@ -47,8 +48,35 @@ Options:
                               other users can see it (for scripts only)
       --encrypt GLOB          store the pages whose path inside SRC_DIR matches
                               GLOB (shell pattern, '*' also crosses '/') in the
-                              encrypted page format (repeatable)
+                              encrypted page format (repeatable); see below
+                              what it does not do
+      --exclude GLOB          leave out the files and folders whose path inside
+                              SRC_DIR matches GLOB (the same patterns as
+                              --encrypt; a folder goes with all it holds;
+                              repeatable), e.g. for Sphinx output:
+                              --exclude _sources --exclude .buildinfo
+                              --exclude .doctrees
+      --strict                a reference that names no file of the book is an
+                              error: nothing is written
   -h, --help                  show this help
+
+--encrypt hides pages from casual reading only: the key that unscrambles them
+is the same in every viewer, so a determined reader can read every encrypted
+page. It is no protection for secrets; neither are page passwords, which stand
+in the page itself.
+
+A page asks for a password before showing what follows a line such as
+  <!-- PASSWORD="opensesame" PAGE="answers" -->
+(never on the page's first line; PAGE names the entry the password may be
+remembered under). Pages that are encrypted or ask for a password are stored
+with CR LF line ends, since the viewer ends lines at carriage returns only;
+the summary names them, and every page that asks for a password.
+
+Every reference of the pages and style sheets (href, src, background, url(),
+@import) that names no file of the book is reported with its page, as a
+warning (an error with --strict). A reference that finds its file only in
+another letter case works in the viewer and is mentioned with --strict only.
+Addresses of the web, mail and in-page anchors are not checked.
 
 Entries are sorted by name; the first is always a deflated file, so the viewer
 finds the archive. The viewer opens the last entry whose path contains
@@ -167,6 +195,61 @@ void Warn(const std::string& text) {
     std::fprintf(stderr, "vellumark-book build: warning: %s\n", text.c_str());
 }
 
+// Broken references are warnings, or with --strict errors that stop the build before anything is
+// written. References that only work in another letter case are mentioned under --strict.
+void ReportReferences(const std::vector<ReferenceProblem>& problems, bool strict) {
+    std::size_t broken = 0;
+    for (const auto& problem : problems) {
+        const std::string where = problem.file + ": '" + problem.reference + "'";
+        if (problem.otherCaseOnly) {
+            if (strict) {
+                std::fprintf(stderr,
+                             "vellumark-book build: note: %s finds its file only in another letter case "
+                             "(the viewer allows that)\n",
+                             where.c_str());
+            }
+            continue;
+        }
+        ++broken;
+        const std::string what =
+            where + (problem.leavesTheBook ? " leads outside the book" : " names no file of the book");
+        if (strict) {
+            std::fprintf(stderr, "vellumark-book build: error: %s\n", what.c_str());
+        } else {
+            Warn(what);
+        }
+    }
+    if (strict && broken > 0) {
+        throw ToolError(std::to_string(broken) + (broken == 1 ? " broken reference" : " broken references") +
+                        " (--strict): no book written");
+    }
+}
+
+void PrintPageList(const char* heading, const std::vector<std::string>& pages) {
+    if (pages.empty()) {
+        return;
+    }
+    std::printf("%s (%zu):\n", heading, pages.size());
+    for (const auto& page : pages) {
+        std::printf("  %s\n", page.c_str());
+    }
+}
+
+void PrintPageSummary(const BookInspection& inspection) {
+    PrintPageList("encrypted, hidden from casual reading only (every viewer holds the key)",
+                  inspection.encryptedPages);
+    std::vector<std::string> asking;
+    for (const auto& page : inspection.passwordPages) {
+        std::string line = page.name + " (remembered as";
+        for (std::size_t i = 0; i < page.pageNames.size(); ++i) {
+            line += (i == 0 ? " \"" : ", \"") + page.pageNames[i] + "\"";
+        }
+        asking.push_back(line + ")");
+    }
+    PrintPageList("asking for a password", asking);
+    PrintPageList("stored with CR LF line ends, so the viewer reads their lines", inspection.lineEndPages);
+}
+
 } // namespace
 
 int RunBuild(const std::vector<std::string>& args) {
@@ -179,6 +262,8 @@ int RunBuild(const std::vector<std::string>& args) {
                                         {"password-file", '\0', true, false},
                                         {"first", '\0', true, false},
                                         {"encrypt", '\0', true, true},
+                                        {"exclude", '\0', true, true},
+                                        {"strict", '\0', false, false},
                                         {"help", 'h', false, false}},
                                        command);
     if (parsed.Has("help")) {
@@ -206,6 +291,8 @@ int RunBuild(const std::vector<std::string>& args) {
         }
     }
     request.encryptGlobs = parsed.Values("encrypt");
+    request.excludeGlobs = parsed.Values("exclude");
+    const bool strict = parsed.Has("strict");
     if (request.bookPath.empty() || request.sourceFolder.empty()) {
         throw UsageError("empty path given", command);
     }
@@ -219,6 +306,11 @@ int RunBuild(const std::vector<std::string>& args) {
     for (const auto& warning : plan.warnings) {
         Warn(warning);
     }
+    const BookInspection inspection = InspectBook(plan);
+    for (const auto& warning : inspection.warnings) {
+        Warn(warning);
+    }
+    ReportReferences(inspection.referenceProblems, strict);
 
     TemporaryBook temporary(request.bookPath);
     OutputFile out(temporary.TakeDescriptor(), request.bookPath);
@@ -273,6 +365,7 @@ int RunBuild(const std::vector<std::string>& args) {
                     plan.firstValue.c_str(), plan.firstPageMatches);
     }
     std::printf("\n");
+    PrintPageSummary(inspection);
     return ExitOk;
 }
 

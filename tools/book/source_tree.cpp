@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
+#include <fnmatch.h>
 #include <sys/stat.h>
 
 namespace vellumark::book {
@@ -27,10 +28,13 @@ struct FolderReader {
 
 class TreeWalker {
 public:
-    TreeWalker(dev_t excludeDevice, ino_t excludeInode)
-        : excludeDevice_(excludeDevice), excludeInode_(excludeInode) {}
+    TreeWalker(const std::vector<std::string>& excludeGlobs, dev_t excludeDevice, ino_t excludeInode)
+        : excludeGlobs_(excludeGlobs), excludeDevice_(excludeDevice), excludeInode_(excludeInode) {
+        tree.excludeUsed.assign(excludeGlobs.size(), false);
+    }
 
-    // Returns whether the folder holds anything that goes into the book.
+    // Returns whether the folder holds anything that goes into the book, or held something that
+    // was left out on purpose (it then gets no empty-folder entry either).
     bool Walk(const std::string& diskFolder, const std::string& namePrefix) {
         FolderReader reader(diskFolder);
         if (reader.dir == nullptr) {
@@ -55,6 +59,10 @@ public:
         for (const auto& name : names) {
             const std::string diskPath = diskFolderSlash + name;
             const std::string entryName = namePrefix + name;
+            if (Excluded(entryName)) {
+                holdsSomething = true;
+                continue;
+            }
             struct stat link {};
             if (::lstat(diskPath.c_str(), &link) != 0) {
                 throw ToolError("cannot read " + diskPath + ": " + ErrnoText(errno));
@@ -93,13 +101,30 @@ public:
     SourceTree tree;
 
 private:
+    bool Excluded(const std::string& entryName) {
+        bool excluded = false;
+        for (std::size_t g = 0; g < excludeGlobs_.size(); ++g) {
+            if (PathMatches(excludeGlobs_[g], entryName)) {
+                tree.excludeUsed[g] = true;
+                excluded = true;
+            }
+        }
+        return excluded;
+    }
+
+    const std::vector<std::string>& excludeGlobs_;
     dev_t excludeDevice_;
     ino_t excludeInode_;
 };
 
 } // namespace
 
-SourceTree ReadSourceTree(const std::string& sourceFolder, dev_t excludeDevice, ino_t excludeInode) {
+bool PathMatches(const std::string& glob, const std::string& path) {
+    return ::fnmatch(glob.c_str(), path.c_str(), 0) == 0;
+}
+
+SourceTree ReadSourceTree(const std::string& sourceFolder, const std::vector<std::string>& excludeGlobs,
+                          dev_t excludeDevice, ino_t excludeInode) {
     struct stat info {};
     if (::stat(sourceFolder.c_str(), &info) != 0) {
         throw ToolError("cannot read folder " + sourceFolder + ": " + ErrnoText(errno));
@@ -107,7 +132,7 @@ SourceTree ReadSourceTree(const std::string& sourceFolder, dev_t excludeDevice, 
     if (!S_ISDIR(info.st_mode)) {
         throw ToolError("cannot read folder " + sourceFolder + ": Not a directory");
     }
-    TreeWalker walker(excludeDevice, excludeInode);
+    TreeWalker walker(excludeGlobs, excludeDevice, excludeInode);
     walker.Walk(sourceFolder, "");
     SourceTree tree = std::move(walker.tree);
 

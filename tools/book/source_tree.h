@@ -28,12 +28,21 @@ struct SourceTree {
     long rootConfig = -1;
     // Things that were left out or will not behave as the author may expect, one line each.
     std::vector<std::string> warnings;
+    // For each exclusion pattern, whether it left anything out.
+    std::vector<bool> excludeUsed;
 };
 
 // Walks `sourceFolder`. Symbolic links to files are followed; links to folders, sockets, pipes and
-// devices are left out with a warning. `excludeDevice`/`excludeInode` name a file to leave out
-// silently (the book being rebuilt inside its own source folder). Raises ToolError for a missing
-// or unreadable folder, and for a link that leads nowhere.
-SourceTree ReadSourceTree(const std::string& sourceFolder, dev_t excludeDevice = 0, ino_t excludeInode = 0);
+// devices are left out with a warning. A file or folder whose path inside the source folder
+// matches one of `excludeGlobs` (fnmatch patterns, '*' also crossing '/') is left out, a folder
+// with everything in it. `excludeDevice`/`excludeInode` name a file to leave out silently (the
+// book being rebuilt inside its own source folder). Raises ToolError for a missing or unreadable
+// folder, and for a link that leads nowhere.
+SourceTree ReadSourceTree(const std::string& sourceFolder, const std::vector<std::string>& excludeGlobs = {},
+                          dev_t excludeDevice = 0, ino_t excludeInode = 0);
+
+// Whether `path` (inside the source folder, '/'-separated, no trailing '/') matches `glob` as
+// --encrypt and --exclude match: a shell pattern in which '*' also crosses '/'.
+bool PathMatches(const std::string& glob, const std::string& path);
 
 } // namespace vellumark::book

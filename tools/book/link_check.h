@@ -1,0 +1,44 @@
+#pragma once
+
+#include "references/stored_names.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vellumark::book {
+
+// A reference of a page or style sheet that names no file of the book as written.
+struct ReferenceProblem {
+    std::string file;      // the page or style sheet that holds it, as extracted
+    std::string reference; // as written
+    // Found only in another letter case: the viewer reaches it (as a case-insensitive system
+    // would), so it works, but only thanks to that.
+    bool otherCaseOnly = false;
+    bool leavesTheBook = false; // an absolute path, or ".." above the book's root
+};
+
+// Checks references the way the viewer follows them: the same scanner reads the same attributes
+// (href, src, background) and style text (url(), @import), and a reference is resolved against
+// the book's names as the viewer resolves it, a name in another letter case included. Addresses
+// of the web, mail, scripts and bare in-page anchors name no file and are not checked.
+class LinkCheck {
+public:
+    // `extractedPaths`: every entry's path below the extraction folder, folders ending with '/'.
+    explicit LinkCheck(const std::vector<std::string>& extractedPaths);
+
+    // Whether the file at `path` (as extracted) is read for references: pages and style sheets.
+    static bool Reads(const std::string& path);
+
+    // Checks the references in `bytes`, the content of the file at `path` (an encrypted page is
+    // read as the viewer shows it). Each reference is reported once per file.
+    void Check(const std::string& path, std::string bytes);
+
+    const std::vector<ReferenceProblem>& Problems() const { return problems_; }
+
+private:
+    references::StoredNames names_;
+    std::vector<ReferenceProblem> problems_;
+};
+
+} // namespace vellumark::book

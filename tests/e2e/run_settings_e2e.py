@@ -246,9 +246,6 @@ def copy_page_text(case, selection_allowed):
     case.expect_page(RED, "the first page")
     clipboard = Clipboard(case.screen, "the reader's own text")
     try:
-        menu = case.page_menu()
-        expect_equal((menu["Select All"], menu["Copy to Clipboard"]), (selection_allowed, selection_allowed),
-                     "Select All and Copy to Clipboard enabled")
         window = viewer.window(CAPTION)
         case.screen.xdotool("windowfocus", "--sync", window, check=False)
         case.screen.xdotool("key", "--delay", "100", "ctrl+a", "ctrl+c")
@@ -257,6 +254,9 @@ def copy_page_text(case, selection_allowed):
         else:
             time.sleep(1.5)  # a copy comes within that time
             expect_equal(clipboard.text(), "the reader's own text", "the clipboard after Ctrl+A and Ctrl+C")
+        menu = case.page_menu()
+        expect_equal((menu["Select All"], menu["Copy to Clipboard"]), (selection_allowed, selection_allowed),
+                     "Select All and Copy to Clipboard enabled")
     finally:
         clipboard.close()
 

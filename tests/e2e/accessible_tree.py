@@ -12,7 +12,7 @@ import sys
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 
 
 def walk(node, depth, out):
@@ -23,7 +23,7 @@ def walk(node, depth, out):
                     "states": [Atspi.StateType(s).value_nick for s in states],
                     "box": [box.x, box.y, box.width, box.height]})
         count = node.get_child_count()
-    except gi.repository.GLib.Error:
+    except GLib.Error:
         return  # an object that went away while it was read
     for index in range(count):
         child = node.get_child_at_index(index)

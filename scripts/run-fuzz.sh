@@ -12,8 +12,14 @@ cmake --build build-fuzz -j "$(nproc)"
 for target in build-fuzz/tests/fuzz/fuzz_*; do
   [ -x "$target" ] || continue
   name=$(basename "$target")
+  seeds="tests/fuzz/corpus/${name#fuzz_}"
+  # A target without its seeds would start from nothing and find far less in the same time.
+  if [ ! -d "$seeds" ] || [ -z "$(ls -A "$seeds")" ]; then
+    echo "run-fuzz.sh: no seed corpus for $name in $seeds" >&2
+    exit 1
+  fi
   corpus=$(mktemp -d)
-  cp -r "tests/fuzz/corpus/${name#fuzz_}/." "$corpus/" 2>/dev/null || true
+  cp -r "$seeds/." "$corpus/"
   echo "-- $name for ${seconds}s"
   (cd "$corpus" && "$OLDPWD/$target" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
      -print_final_stats=1 "$corpus")

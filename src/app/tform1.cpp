@@ -121,6 +121,7 @@ void TForm1::FormCreate() {
 
     const bool refused = !PassViewerPasswordGate(config.storedPassword, impl_->services.inputs, boxes);
     if (refused) {
+        state.PasswordRefused = true;
         window.RequestTermination();
         // Nothing of a locked book is shown to a reader who failed its password.
         window.SetShownAtStart(false);

@@ -22,6 +22,8 @@ struct ViewerState {
     // [Security] Printing and Select of the book's configuration.
     bool PrintingAllowed = true;
     bool SelectionAllowed = true;
+    // The reader failed the viewer password: the viewer ends with a failure status.
+    bool PasswordRefused = false;
 
     // This process's private folder (made by support::MakePrivateTempFolder): the book is
     // extracted into it and every file the viewer writes goes there. Removed at shutdown.

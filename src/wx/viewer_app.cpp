@@ -150,6 +150,12 @@ bool ViewerApp::OnInit() {
     return true;
 }
 
+int ViewerApp::OnRun() {
+    const int status = wxApp::OnRun();
+    // A reader refused the book's password was not shown it: that is no success.
+    return state_.PasswordRefused ? 1 : status;
+}
+
 int ViewerApp::OnExit() {
     shutdownDeadline_.Stop();
     dropRouting_.reset();

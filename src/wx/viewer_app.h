@@ -32,6 +32,7 @@ public:
     ViewerApp(std::vector<std::string> arguments, std::unique_ptr<instance::ViewerInstance> instance);
 
     bool OnInit() override;
+    int OnRun() override;
     int OnExit() override;
 
 private:

@@ -9,6 +9,7 @@ viewer leaves (or does not leave) in its private TMPDIR.
 """
 
 import os
+import shutil
 import signal
 import socket
 import struct
@@ -19,8 +20,8 @@ import time
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from viewer_harness import (BLUE, GREEN, RED, YELLOW, Screen, TestFailure, Viewer, button_point,  # noqa: E402
-                            close_to, colour_page, end_process_group, page_point, run_one_case, wait_until)
+from viewer_harness import (BLUE, GREEN, RED, YELLOW, Screen, TestFailure, Viewer,  # noqa: E402
+                            WindowWatch, accessible_subtree, button_point, close_to, colour_page, end_process_group, page_point, run_one_case, wait_until)
 
 CAPTION = "E2E Book"
 PASSWORD_TITLE = "This Viewer requires a password."
@@ -33,20 +34,22 @@ class Case:
         self.screen = None
         self.viewer = None
 
-    def make_book(self, pages, *options):
-        source = os.path.join(self.workdir, "pages")
+    def make_book(self, pages, *options, name="book"):
+        """A book of `pages` (text, or bytes for pictures) named `name` in the work folder."""
+        source = os.path.join(self.workdir, "pages" if name == "book" else f"{name}-pages")
         os.makedirs(source, exist_ok=True)
-        for name, text in pages.items():
-            os.makedirs(os.path.dirname(os.path.join(source, name)), exist_ok=True)
-            with open(os.path.join(source, name), "w") as f:
-                f.write(text)
-        book = os.path.join(self.workdir, "book")
+        for path, content in pages.items():
+            os.makedirs(os.path.dirname(os.path.join(source, path)), exist_ok=True)
+            with open(os.path.join(source, path), "wb" if isinstance(content, bytes) else "w") as f:
+                f.write(content)
+        book = os.path.join(self.workdir, name)
         subprocess.run([self.args.book_tool, "build", source, "-o", book, "--viewer", self.args.viewer,
                         "--set", f"Window.Caption={CAPTION}", *options], check=True, capture_output=True)
         return book
 
-    def start(self, book, *viewer_args):
-        self.screen = Screen(window_manager=self.args.window_manager)
+    def start(self, book, *viewer_args, accessibility=False):
+        """Starts `book`; with `accessibility`, on a screen whose widgets can be read (accessible_tree)."""
+        self.screen = Screen(window_manager=self.args.window_manager, accessibility=accessibility)
         self.viewer = Viewer(self.screen, book, viewer_args, workdir=self.workdir)
         return self.viewer
 
@@ -90,7 +93,7 @@ class Case:
 
 def stored_bytes(case, book, name):
     """The bytes of `name` as the book stores them, through the book tool's own extraction."""
-    target = os.path.join(case.workdir, "extracted")
+    target = os.path.join(case.workdir, "extracted-" + os.path.basename(book))
     subprocess.run([case.args.book_tool, "extract", book, "-C", target], check=True, capture_output=True)
     with open(os.path.join(target, name), "rb") as f:
         return f.read()
@@ -189,14 +192,23 @@ def encrypted_page(case):
 
 
 def wrong_password(case):
+    """A refused password ends the viewer, with a failure status, before the book's window shows."""
     book = case.make_book({"index.html": colour_page(RED)}, "--password", "sesame")
     viewer = case.start(book)
-    prompt = viewer.window(PASSWORD_TITLE)
-    viewer.type_into(prompt, "Sesame")
-    error = viewer.window("Error")
-    viewer.screen.xdotool("windowfocus", "--sync", error, check=False)
-    viewer.screen.xdotool("key", "Return")
-    viewer.wait_for_exit()
+    watch = WindowWatch(case.screen, CAPTION)
+    try:
+        prompt = viewer.window(PASSWORD_TITLE)
+        viewer.type_into(prompt, "Sesame")
+        error = viewer.window("Error")
+        viewer.screen.xdotool("windowfocus", "--sync", error, check=False)
+        viewer.screen.xdotool("key", "Return")
+        code = viewer.wait_for_exit()
+    finally:
+        shown = watch.stop()
+    if shown:
+        raise TestFailure(f"the book's window showed behind a refused password: {sorted(set(shown))}")
+    if code != 1:
+        raise TestFailure(f"the viewer ended with status {code} after a refused password")
     if viewer.private_folders():
         raise TestFailure(f"the private folder is still there: {viewer.private_folders()}")
 
@@ -486,27 +498,25 @@ def history_ends(case):
 
 
 # Window geometry: each runs without a window manager and under openbox (the outer size and place
-# include the window manager's frame). The screen is 1280 x 1024.
-
-def window_centred(case):
-    viewer = case.start(case.make_book({"index.html": colour_page(RED)}, "--set", "Window.Width=700",
-                                       "--set", "Window.Height=500"))
-    case.expect_page(RED, "the first page")
-    case.expect_outer(viewer.window(CAPTION), (290, 262, 700, 500), "a 700 x 500 window centred")
-
-
-def window_fixed_place(case):
-    viewer = case.start(case.make_book({"index.html": colour_page(RED)}))
-    case.expect_page(RED, "the first page")
-    case.expect_outer(viewer.window(CAPTION), (140, 80, 800, 600), "the 800 x 600 window of a wide screen")
-
-
-def window_bounded(case):
+# include the window manager's frame). The screen is 1280 x 1024. Each place: (KESTRA.CFG settings,
+# the outer place and size expected, what that is).
+WINDOW_PLACES = {
+    "window_centred": (("Window.Width=700", "Window.Height=500"), (290, 262, 700, 500), "a 700 x 500 window centred"),
+    "window_fixed_place": ((), (140, 80, 800, 600), "the 800 x 600 window of a wide screen"),
     # Far larger than the screen: the page view once asked for gigabytes and showed nothing.
-    viewer = case.start(case.make_book({"index.html": colour_page(RED)}, "--set", "Window.Width=100000",
-                                       "--set", "Window.Height=100000"))
-    case.expect_outer(viewer.window(CAPTION), (0, 0, 1280, 1024), "a window as large as the screen")
-    case.expect_page(RED, "the first page")
+    "window_bounded": (("Window.Width=100000", "Window.Height=100000"), (0, 0, 1280, 1024),
+                       "a window as large as the screen"),
+    "window_maximised_fixed": (("Window.Width=1", "Window.Sizeable=0"), (0, 0, 1280, 1024), "the maximised window"),
+}
+
+
+def window_place(settings, expected, what):
+    def run(case):
+        options = [option for setting in settings for option in ("--set", setting)]
+        viewer = case.start(case.make_book({"index.html": colour_page(RED)}, *options))
+        case.expect_page(RED, "the first page")
+        case.expect_outer(viewer.window(CAPTION), expected, what)
+    return run
 
 
 def window_minus_one(case):
@@ -514,29 +524,55 @@ def window_minus_one(case):
     viewer = case.start(case.make_book({"index.html": colour_page(RED)}, "--set", "Window.Width=-1",
                                        "--set", "Window.Height=-1"))
     window = viewer.window(CAPTION)
-    wait_until("the smallest window", lambda: viewer.geometry(window)[2:] <= (8, 8), timeout=10)
-
-
-def window_maximised_fixed(case):
-    viewer = case.start(case.make_book({"index.html": colour_page(RED)}, "--set", "Window.Width=1",
-                                       "--set", "Window.Sizeable=0"))
-    case.expect_page(RED, "the first page")
-    case.expect_outer(viewer.window(CAPTION), (0, 0, 1280, 1024), "the maximised window")
+    # Both sides small: (width, height) <= (8, 8) as tuples would let any height through.
+    wait_until("the smallest window", lambda: all(side <= 8 for side in viewer.geometry(window)[2:]),
+               timeout=10)
 
 
 def search_dialog_place(case):
-    viewer = case.start(case.make_book({"index.html": colour_page(RED, marker="words")}))
+    viewer = case.start(case.make_book({"index.html": colour_page(RED, marker="words")}), accessibility=True)
     case.expect_page(RED, "the first page")
     case.click_button("Search")
     dialog = viewer.window("Search For...")
     # Left is half the screen's width less half the dialog's; top 150.
     case.expect_outer(dialog, (640 - 214, 150, 429, 98), "the search dialog")
-    # Two rows: the phrase box right of the find button, the status line below the phrase box.
+    expect_search_rows(case)
     viewer.type_into(dialog, "nowhere to be found")
     box = viewer.window("Information")
     case.screen.xdotool("windowfocus", "--sync", box, check=False)
     case.screen.xdotool("key", "Return")
     wait_until("the box to close", lambda: not case.screen.visible_windows("Information"), timeout=10)
+
+
+def expect_search_rows(case):
+    """Two rows inside the dialog: the find button with the phrase box right of it, then Close with
+    the status line right of it, below the phrase box and as wide."""
+    def boxes():
+        inside = accessible_subtree(case.screen.accessible_tree(), "frame", "Search For...")
+        found = {node["role"]: node["box"] for node in inside if node["role"] in ("text", "label")}
+        found.update({node["name"]: node["box"] for node in inside if node["role"] == "push button"})
+        return found if len(found) == 4 else None
+    found = wait_until("the search dialog's widgets in the accessibility tree", boxes, timeout=10)
+    find, phrase, close, status = found["Find Page Containing"], found["text"], found["Close"], found["label"]
+    def middle(box):
+        return box[1] + box[3] // 2
+    def right(box):
+        return box[0] + box[2]
+    def bottom(box):
+        return box[1] + box[3]
+    rules = (
+        ("the phrase box beside the find button", abs(middle(phrase) - middle(find)) <= 4),
+        ("the phrase box right of the find button", phrase[0] >= right(find)),
+        ("Close below the find button, at its left", close[1] >= bottom(find) and close[0] == find[0]),
+        ("the status line beside Close", abs(middle(status) - middle(close)) <= 4),
+        ("the status line right of Close", status[0] >= right(close)),
+        ("the status line below the phrase box", status[1] >= bottom(phrase)),
+        ("the status line under the phrase box, as wide", abs(status[0] - phrase[0]) <= 4
+         and abs(right(status) - right(phrase)) <= 4),
+    )
+    broken = [what for what, holds in rules if not holds]
+    if broken:
+        raise TestFailure(f"the search dialog's rows: not {', '.join(broken)} ({found})")
 
 
 def open_from_home(case):
@@ -556,8 +592,16 @@ def open_from_home(case):
     case.expect_page(GREEN, "the page opened from the home folder")
 
 
+def pdf_text(path):
+    """The text of a PDF file, read by poppler's pdftotext; None when it is no readable PDF."""
+    if shutil.which("pdftotext") is None:
+        raise TestFailure("pdftotext is missing (scripts/install-deps.sh installs poppler-utils)")
+    result = subprocess.run(["pdftotext", path, "-"], capture_output=True, timeout=20)
+    return result.stdout.decode(errors="replace") if result.returncode == 0 else None
+
+
 def print_to_home(case):
-    book = case.make_book({"index.html": colour_page(RED)})
+    book = case.make_book({"index.html": colour_page(RED, marker="printed words")})
     viewer = case.start(book)
     case.expect_page(RED, "the first page")
     folder = viewer.private_folder()
@@ -579,8 +623,12 @@ def print_to_home(case):
     time.sleep(0.5)
     viewer.screen.xdotool("key", "Return")
     printed = os.path.join(viewer.home, "output.pdf")
-    wait_until("the page printed into the home folder", lambda: os.path.isfile(printed) and os.path.getsize(printed) > 0,
+    # The file grows while the page is printed: it is whole once it reads as a PDF.
+    wait_until("the page printed into the home folder",
+               lambda: os.path.isfile(printed) and read(printed).startswith(b"%PDF-") and pdf_text(printed) is not None,
                timeout=20)
+    if "printed words" not in pdf_text(printed):
+        raise TestFailure(f"the printed PDF does not hold the page's text: {pdf_text(printed)!r}")
     for root, _, files in os.walk(folder):
         if any(name.endswith(".pdf") for name in files):
             raise TestFailure(f"a print went into the private folder {root}")
@@ -638,17 +686,14 @@ CASES = {f.__name__: f for f in (
     line_feed_encrypted_page_asks,
     jump_inside_a_frame,
     history_ends,
-    window_centred,
-    window_fixed_place,
-    window_bounded,
     window_minus_one,
-    window_maximised_fixed,
     search_dialog_place,
     open_from_home,
     print_to_home,
     references_in_another_case,
 )}
 
+CASES.update({name: window_place(*place) for name, place in WINDOW_PLACES.items()})
 
 if __name__ == "__main__":
     sys.exit(run_one_case(CASES, Case, extra_options=("--window-manager",)))

@@ -416,52 +416,56 @@ def expect_ended_by(case, start, sig, what):
         raise TestFailure(f"{what}: the private folder is still there: {start.private_folders()}")
 
 
-def signal_during_startup_box(case):
-    unsafe = os.path.join(case.workdir, "unsafe-run")
-    os.makedirs(os.path.join(unsafe, "vellumark"))
-    os.chmod(os.path.join(unsafe, "vellumark"), 0o777)
-    too_long = os.path.join(case.workdir, "x" * 120)
-    os.makedirs(too_long, mode=0o700)
-    for what, runtime in (("a runtime folder others may write to", unsafe),
-                          ("a socket path too long for a local socket", too_long)):
-        start = case.start(runtime=runtime)
+def unsafe_runtime(case):
+    folder = os.path.join(case.workdir, "unsafe-run")
+    os.makedirs(os.path.join(folder, "vellumark"), exist_ok=True)
+    os.chmod(os.path.join(folder, "vellumark"), 0o777)
+    return folder
+
+
+def too_long_runtime(case):
+    folder = os.path.join(case.workdir, "x" * 120)
+    os.makedirs(folder, mode=0o700, exist_ok=True)
+    return folder
+
+
+def start_with_runtime(make_runtime):
+    """A start whose runtime folder makes it show an error box before its book opens."""
+    def start(case):
+        started = case.start(runtime=make_runtime(case))
         case.window_titled("Error")
-        start.signal(signal.SIGTERM)
-        expect_ended_by(case, start, signal.SIGTERM, f"a signal while the box about {what} is up")
-        if case.windows():
-            raise TestFailure(f"{what}: the book's window is shown")
+        return started
+    return start
 
 
-def signal_during_password_prompt(case):
-    book = case.build_book("locked-book", "--password", "sesame")
-    start = case.start(book=book)
+def start_locked_book(case):
+    started = case.start(book=case.build_book("locked-book", "--password", "sesame"))
     case.window_titled(PASSWORD_TITLE)
-    start.signal(signal.SIGTERM)
-    expect_ended_by(case, start, signal.SIGTERM, "a signal while the password is asked for")
-    if case.windows():
-        raise TestFailure("the book's window is shown")
+    return started
 
 
-def signal_during_page_password(case):
+def start_guarded_page(case):
     source = os.path.join(case.workdir, "guarded-pages")
-    os.makedirs(source)
+    os.makedirs(source, exist_ok=True)
     with open(os.path.join(source, "index.html"), "w") as f:
         f.write(colour_page(RED, link="secret.html", marker="open"))
     with open(os.path.join(source, "secret.html"), "w") as f:
         f.write('<!--PASSWORD="sesame" PAGE="secret" -->\n' + colour_page(BLUE, marker="classified words"))
-    book = case.build_book("guarded-book", "--encrypt", "secret.html", source=source)
-    start = case.start(book=book)
+    started = case.start(book=case.build_book("guarded-book", "--encrypt", "secret.html", source=source))
     case.expect_page(RED, "the book's first page")
     case.click(*case.page_point())
     case.window_titled(PAGE_PASSWORD_TITLE)
-    start.signal(signal.SIGTERM)
-    expect_ended_by(case, start, signal.SIGTERM, "a signal while a page's password is asked for")
-    for root, _, files in os.walk(start.home):
-        for name in files:
-            path = os.path.join(root, name)
-            with open(path, "rb") as f:
-                if path != start.log_path and b"classified words" in f.read():
-                    raise TestFailure(f"decrypted text left in {path}")
+    return started
+
+
+def start_and_open(open_it):
+    """The book's first page, then something that holds a loop of its own opened over it."""
+    def start(case):
+        started = case.start()
+        case.expect_page(RED, "the book's first page")
+        open_it(case)
+        return started
+    return start
 
 
 def open_the_open_dialog(case):
@@ -484,25 +488,64 @@ def open_the_context_menu(case):
                 raise
 
 
-def signals_close_dialogs(case):
-    """Each signal, each with something else open that holds a loop of its own."""
-    for sig, what, open_it in ((signal.SIGTERM, "the open dialog", open_the_open_dialog),
-                               (signal.SIGINT, "the page area's menu", open_the_context_menu),
-                               (signal.SIGHUP, "the open dialog", open_the_open_dialog)):
-        name = signal.Signals(sig).name
-        start = case.start()
-        case.expect_page(RED, f"the book's first page before {name}")
-        open_it(case)
-        start.signal(sig)
-        expect_ended_by(case, start, sig, f"{name} while {what} is open")
-        wait_until("the viewer's windows to go", lambda: not case.windows() and
-                   not case.screen.visible_windows(OPEN_DIALOG_TITLE), timeout=5)
+def no_book_window(case, started, what):
+    if case.windows():
+        raise TestFailure(f"{what}: the book's window is shown")
+
+
+def no_decrypted_text_left(case, started, what):
+    for root, _, files in os.walk(started.home):
+        for name in files:
+            path = os.path.join(root, name)
+            with open(path, "rb") as f:
+                if path != started.log_path and b"classified words" in f.read():
+                    raise TestFailure(f"{what}: decrypted text left in {path}")
+
+
+def every_window_gone(case, started, what):
+    wait_until(f"the viewer's windows to go after {what}", lambda: not case.windows() and
+               not case.screen.visible_windows(OPEN_DIALOG_TITLE), timeout=5)
+
+
+# A termination signal ends the viewer, with the status a shell gives it and without its private
+# folder, whatever is open at the time. Each case runs its rows in turn: (signal, what is open,
+# how to start and open it, what else must hold afterwards).
+SIGNAL_CASES = {
+    "signal_during_startup_box": [
+        (signal.SIGTERM, "the box about a runtime folder others may write to", start_with_runtime(unsafe_runtime),
+         no_book_window),
+        (signal.SIGTERM, "the box about a socket path too long for a local socket",
+         start_with_runtime(too_long_runtime), no_book_window),
+    ],
+    "signal_during_password_prompt": [
+        (signal.SIGTERM, "the viewer password prompt", start_locked_book, no_book_window),
+    ],
+    "signal_during_page_password": [
+        (signal.SIGTERM, "a page's password prompt", start_guarded_page, no_decrypted_text_left),
+    ],
+    "signals_close_dialogs": [
+        (signal.SIGTERM, "the open dialog", start_and_open(open_the_open_dialog), every_window_gone),
+        (signal.SIGINT, "the page area's menu", start_and_open(open_the_context_menu), every_window_gone),
+        (signal.SIGHUP, "the open dialog", start_and_open(open_the_open_dialog), every_window_gone),
+    ],
+}
+
+
+def signal_case(rows):
+    def run(case):
+        for sig, what, start_it, afterwards in rows:
+            started = start_it(case)
+            started.signal(sig)
+            description = f"{signal.Signals(sig).name} while {what} is up"
+            expect_ended_by(case, started, sig, description)
+            afterwards(case, started, description)
+    return run
 
 
 CASES = {f.__name__: f for f in (hand_over, keys_after_hand_over, bad_messages, stale_socket, drop_on_page,
                                  drop_on_toolbar, lock_held_without_listener, full_queue_without_taker, crowded_queue,
-                                 hand_over_waits_for_dialog, signal_during_startup_box, signal_during_password_prompt,
-                                 signal_during_page_password, signals_close_dialogs)}
+                                 hand_over_waits_for_dialog)}
+CASES.update({name: signal_case(rows) for name, rows in SIGNAL_CASES.items()})
 
 
 if __name__ == "__main__":

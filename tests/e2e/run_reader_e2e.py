@@ -99,6 +99,11 @@ def reader_keys(case):
         "second.html": colour_page(GREEN, link="third.html", marker="two"),
         "third.html": colour_page(BLUE, marker="three secret"),
     }, "--encrypt", "third.html")
+    # The protected page as another edition of the book stores it: another colour.
+    edition = case.make_book({"index.html": colour_page(RED, marker="one"),
+                              "third.html": colour_page(YELLOW, marker="three changed")},
+                             "--encrypt", "third.html", name="edition")
+    changed_third = stored_bytes(case, edition, "third.html")
     viewer = case.start(book)
     case.expect_page(RED, "the first page")
     for colour in (GREEN, BLUE):
@@ -116,12 +121,18 @@ def reader_keys(case):
         f.write(colour_page(YELLOW, link="third.html", marker="changed"))
     focus_main_window(case)
     expect_scrolled(case, ["F5"], YELLOW, "the changed page after F5")
-    # A protected page reloaded goes through the page hooks again and shows readable.
+    # A protected page reloaded goes through the page hooks again and shows readable: its stored
+    # file, changed behind the viewer's back, is decrypted again.
     viewer.click(*case.page_point())
     case.expect_page(BLUE, "the protected page")
+    third = os.path.join(viewer.private_folder(), "third.html")
+    wait_until("the protected page stored again", lambda: read(third) == stored_bytes(case, book, "third.html"),
+               timeout=10)
+    with open(third, "wb") as f:
+        f.write(changed_third)
     press(case, "F5")
-    time.sleep(1.5)
-    case.expect_page(BLUE, "the protected page, readable again after F5")
+    case.expect_page(YELLOW, "the changed protected page, decrypted again after F5")
+    wait_until("the changed page stored again", lambda: read(third) == changed_third, timeout=10)
     # Ctrl+P opens the print dialog of a book that allows printing.
     press(case, "ctrl+p")
     dialog = viewer.window("Print")

@@ -5,11 +5,14 @@ Every wait polls with a deadline; nothing sleeps for a fixed long time.
 """
 
 import argparse
+import json
 import os
 import shutil
 import signal
 import subprocess
+import sys
 import tempfile
+import threading
 import time
 
 RED, GREEN, BLUE, YELLOW = (255, 0, 0), (0, 255, 0), (0, 0, 255), (255, 255, 0)
@@ -38,7 +41,8 @@ class Screen:
     """An Xvfb server on a display number of its own, killed at the end. With `window_manager`
     ("openbox"), that window manager runs on it too, as on a reader's desktop."""
 
-    def __init__(self, width=1280, height=1024, window_manager=None):
+    def __init__(self, width=1280, height=1024, window_manager=None, accessibility=False):
+        self.bus = None
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
@@ -57,6 +61,8 @@ class Screen:
         self.window_manager = None
         if window_manager:
             self.start_window_manager(window_manager)
+        if accessibility:
+            self.start_accessibility_bus()
 
     def start_window_manager(self, name):
         if name != "openbox":
@@ -70,8 +76,41 @@ class Screen:
                    lambda: self.window_manager.poll() is None and
                    self.xdotool("get_num_desktops", check=False).strip().isdigit(), timeout=15)
 
+    def start_accessibility_bus(self):
+        """A session bus of this screen's own: the viewers started on it publish their widgets on the
+        accessibility bus it starts on demand, where accessible_tree() reads them."""
+        if shutil.which("dbus-daemon") is None:
+            raise TestFailure("dbus-daemon is missing (scripts/install-deps.sh installs it)")
+        self.bus_folder = tempfile.mkdtemp(prefix="e2e-bus-")
+        read_end, write_end = os.pipe()
+        env = {**os.environ, "DISPLAY": self.display, "XDG_RUNTIME_DIR": self.bus_folder}
+        env.pop("DBUS_SESSION_BUS_ADDRESS", None)
+        self.bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", f"--print-address={write_end}"],
+                                    pass_fds=(write_end,), env=env, stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.DEVNULL, start_new_session=True)
+        os.close(write_end)
+        with os.fdopen(read_end, "rb") as pipe:
+            address = pipe.readline().decode().strip()
+        if not address:
+            raise TestFailure("dbus-daemon ended before it reported its address")
+        self.bus_address = address
+
     def env(self):
-        return {**os.environ, "DISPLAY": self.display}
+        env = {**os.environ, "DISPLAY": self.display}
+        if self.bus is not None:
+            env["DBUS_SESSION_BUS_ADDRESS"] = self.bus_address
+        return env
+
+    def accessible_tree(self):
+        """Every object the programs on this screen publish for assistive technologies, as a list of
+        dicts (depth, role, name, states, box), parents before their children."""
+        if self.bus is None:
+            raise TestFailure("the screen was started without an accessibility bus")
+        result = subprocess.run([accessibility_python(), os.path.join(os.path.dirname(__file__), "accessible_tree.py")],
+                                env=self.env(), capture_output=True, text=True, timeout=30)
+        if result.returncode != 0:
+            raise TestFailure(f"the accessibility tree could not be read: {result.stderr.strip()}")
+        return json.loads(result.stdout)
 
     def run(self, *command, check=True):
         result = subprocess.run(list(command), env=self.env(), capture_output=True, text=True, timeout=20)
@@ -84,9 +123,11 @@ class Screen:
 
     def screenshot(self):
         """The whole screen as (width, height, rgb bytes)."""
-        data = subprocess.run(["import", "-display", self.display, "-window", "root", "-depth", "8", "ppm:-"],
-                              capture_output=True, timeout=20).stdout
-        return parse_ppm(data)
+        result = subprocess.run(["import", "-display", self.display, "-window", "root", "-depth", "8", "ppm:-"],
+                                capture_output=True, timeout=20)
+        if result.returncode != 0:
+            raise TestFailure(f"import could not take a screenshot: {result.stderr.decode(errors='replace').strip()}")
+        return parse_ppm(result.stdout)
 
     def pixel(self, x, y):
         width, _, rgb = self.screenshot()
@@ -132,6 +173,9 @@ class Screen:
     def close(self):
         if self.window_manager is not None:
             end_process_group(self.window_manager)
+        if self.bus is not None:
+            end_process_group(self.bus)  # with the accessibility bus it started
+            shutil.rmtree(self.bus_folder, ignore_errors=True)
         if self.process.poll() is None:
             self.process.terminate()
             try:
@@ -141,24 +185,80 @@ class Screen:
                 self.process.wait()
 
 
+class WindowWatch:
+    """Watches, from a thread of its own, for a visible window titled `name`, until stop(); seen()
+    says whether one ever showed."""
+
+    def __init__(self, screen, name, interval=0.05):
+        self.screen, self.name, self.interval = screen, name, interval
+        self.shown = []
+        self.stopping = threading.Event()
+        self.thread = threading.Thread(target=self._watch, daemon=True)
+        self.thread.start()
+
+    def _watch(self):
+        while not self.stopping.is_set():
+            windows = self.screen.visible_windows(self.name)
+            if windows:
+                self.shown.extend(windows)
+            self.stopping.wait(self.interval)
+
+    def stop(self):
+        self.stopping.set()
+        self.thread.join()
+        return self.shown
+
+
+def accessible_subtree(tree, role, name):
+    """The objects below the first object of `role` named `name` in an accessible_tree()."""
+    for index, node in enumerate(tree):
+        if node["role"] == role and node["name"] == name:
+            below = []
+            for child in tree[index + 1:]:
+                if child["depth"] <= node["depth"]:
+                    break
+                below.append(child)
+            return below
+    raise TestFailure(f"no {role} named {name!r} among the accessible objects")
+
+
+def accessibility_python():
+    """A Python that has the accessibility library's GObject bindings: this one, or the system's."""
+    for candidate in (sys.executable, "/usr/bin/python3"):
+        probe = subprocess.run([candidate, "-c", "import gi; gi.require_version('Atspi', '2.0')"],
+                               capture_output=True)
+        if probe.returncode == 0:
+            return candidate
+    raise TestFailure("no Python with the accessibility bindings (scripts/install-deps.sh installs "
+                      "python3-gi and gir1.2-atspi-2.0)")
+
+
 def parse_ppm(data):
     """Reads a binary PPM (P6, 8 bits per channel) as import writes it."""
     fields, at = [], 0
     while len(fields) < 4:
-        while data[at:at + 1].isspace():
+        # A screenshot cut short (or none at all, when import failed) ends inside its header.
+        while at < len(data) and data[at:at + 1].isspace():
             at += 1
+        if at >= len(data):
+            raise TestFailure(f"the screenshot ends inside its header ({len(data)} bytes)")
         if data[at:at + 1] == b"#":
-            at = data.index(b"\n", at) + 1
+            at = data.find(b"\n", at) + 1
+            if at == 0:
+                raise TestFailure("the screenshot ends inside a comment of its header")
             continue
         end = at
-        while not data[end:end + 1].isspace():
+        while end < len(data) and not data[end:end + 1].isspace():
             end += 1
         fields.append(data[at:end])
         at = end
-    if fields[0] != b"P6" or fields[3] != b"255":
-        raise TestFailure("unexpected screenshot format")
+    if fields[0] != b"P6" or fields[3] != b"255" or not (fields[1].isdigit() and fields[2].isdigit()):
+        raise TestFailure(f"unexpected screenshot format {b' '.join(fields)!r}")
     width, height = int(fields[1]), int(fields[2])
-    return width, height, data[at + 1:at + 1 + width * height * 3]
+    pixels = data[at + 1:at + 1 + width * height * 3]
+    if len(pixels) != width * height * 3:
+        raise TestFailure(f"the screenshot holds {len(pixels)} bytes of pixels, not {width * height * 3}")
+    return width, height, pixels
 
 
 def close_to(colour, expected, tolerance=24):
@@ -216,8 +316,9 @@ class Viewer:
             "HOME": self.home,
             "XDG_CONFIG_HOME": os.path.join(self.home, "config"),
             "XDG_RUNTIME_DIR": runtime,
-            "NO_AT_BRIDGE": "1",
         })
+        if screen.bus is None:
+            env["NO_AT_BRIDGE"] = "1"  # no accessibility bus to look for
         self.log_path = os.path.join(self.home, "viewer.log")
         self.log = open(self.log_path, "wb")
         self.process = subprocess.Popen([book, *args], env=env, stdout=self.log, stderr=subprocess.STDOUT,

@@ -4,6 +4,7 @@
 #include "fakes/fake_input_box.h"
 #include "fakes/fake_message_box.h"
 #include "protect/scrambler.h"
+#include "support/version.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,11 @@ TEST(AboutText, IsStoredScrambledAndReadsAsPlainLines) {
     for (char c : text) {
         EXPECT_TRUE(c == '\r' || (c >= 32 && c < 127)) << int(static_cast<unsigned char>(c));
     }
+}
+
+TEST(AboutText, NamesTheProjectsVersion) {
+    const std::string text = AboutText() + '\r';
+    EXPECT_NE(text.find(std::string("\rVersion ") + VELLUMARK_VERSION + '\r'), std::string::npos) << text;
 }
 
 TEST(AboutText, NoLineStandsInThePlainInTheProgramFile) {

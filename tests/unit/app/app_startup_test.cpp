@@ -225,6 +225,7 @@ TEST_F(StartupTest, APasswordProtectedBookAsksOnceAndGoesOnWithTheRightAnswer) {
     EXPECT_TRUE(inputs.shown[0].masked);
     EXPECT_EQ(browser.navigated, std::vector<std::string>{Private("index.html")});
     EXPECT_EQ(window.terminationRequests, 0);
+    EXPECT_FALSE(state.PasswordRefused);
     Form().FormDestroy();
 }
 
@@ -238,6 +239,7 @@ TEST_F(StartupTest, ARefusedPasswordEndsTheViewerWithoutShowingTheBook) {
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{"Invalid Password.\r"});
     // Asked to end at the refusal and again at the end of start-up.
     EXPECT_EQ(window.terminationRequests, 2);
+    EXPECT_TRUE(state.PasswordRefused);
     EXPECT_FALSE(window.shownAtStart);
     EXPECT_TRUE(browser.navigated.empty());
     EXPECT_EQ(window.caption, "Locked");

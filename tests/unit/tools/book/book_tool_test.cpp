@@ -6,6 +6,7 @@
 #include "protect/scrambler.h"
 #include "support/profile_reader.h"
 #include "test_support/process_runner.h"
+#include "test_support/stored_formats.h"
 #include "test_support/temp_dir.h"
 #include "tools/book/book_files.h"
 #include "tools/book/book_tool_fixture.h"
@@ -310,6 +311,18 @@ TEST_F(BookToolTest, EncryptStoresMatchingPagesInThePageFormat) {
     EXPECT_EQ(files.at("sealed/picture.png"), picture);
     EXPECT_EQ(files.at("index.html"), "<p>open</p>\r\n");
     EXPECT_EQ(ReadFile(Book()).find("secret words"), std::string::npos);
+}
+
+// What the tool writes, against bytes fixed once: the tool and the viewer share their encoder, so
+// only fixed bytes show a change that would leave books made before it unreadable.
+TEST_F(BookToolTest, StoresPasswordAndPagesInTheFixedFormats) {
+    WriteFileAndFolders(Source() + "/index.html", "<p>open</p>\r\n");
+    WriteFileAndFolders(Source() + "/letter.htm", testing::stored::PlainPage);
+    BuildOk({"--password", testing::stored::ViewerPassword, "--encrypt", "letter.htm"});
+    const auto files = ExtractOk(Book());
+    EXPECT_NE(files.at("KESTRA.CFG").find("Password=" + testing::stored::ViewerPasswordScrambled + "\r\n"),
+              std::string::npos);
+    EXPECT_EQ(files.at("letter.htm"), testing::stored::EncryptedPage);
 }
 
 // Rebuilding a book inside its own source folder must not pack the old book.

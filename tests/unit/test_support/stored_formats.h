@@ -44,4 +44,15 @@ inline const std::string EncryptedPage = "THIS FILE IS {~ENCRYPTED~}\r\n"
 inline const std::string ShownPage =
     "<html>\r\n<p>secret words</p>\n<p>second\r\nthird</p>\r\n\r\n</html>\r\n";
 
+// What the book tool stores for PlainPage: it gives every line of a page it encrypts a CR LF end
+// first (an LF alone would join two lines for the viewer), so its LF becomes a line end too.
+inline const std::string EncryptedPageAsBuilt = "THIS FILE IS {~ENCRYPTED~}\r\n"
+                                                "\xde\xb2\xa7\xaf\xb1\xdc\r\n"
+                                                "\xde\xaa\xdd\xa9\xb8\xb7\xa8\xb8\xa9\xfe\xa4\xad"
+                                                "\xa9\xb8\xaa\xe2\xeb\xaa\xdc\r\n"
+                                                "\xde\xaa\xdd\xa9\xb8\xb7\xab\xaf\xb9\r\n"
+                                                "\xa6\xb2\xb2\xaa\xb9\xde\xeb\xad\xdf\r\n"
+                                                "\r\n"
+                                                "\xde\xeb\xb3\xa8\xb0\xae\xdc\r\n";
+
 } // namespace vellumark::testing::stored

@@ -322,7 +322,7 @@ TEST_F(BookToolTest, StoresPasswordAndPagesInTheFixedFormats) {
     const auto files = ExtractOk(Book());
     EXPECT_NE(files.at("KESTRA.CFG").find("Password=" + testing::stored::ViewerPasswordScrambled + "\r\n"),
               std::string::npos);
-    EXPECT_EQ(files.at("letter.htm"), testing::stored::EncryptedPage);
+    EXPECT_EQ(files.at("letter.htm"), testing::stored::EncryptedPageAsBuilt);
 }
 
 // Rebuilding a book inside its own source folder must not pack the old book.

@@ -299,6 +299,43 @@ def stale_folders(case):
                 viewer.close()
 
 
+def planted_in_use_marker(case):
+    """A book that stores the in-use marker's name in two letter cases, the later one linked over the
+    earlier as on a case-insensitive system, cannot keep its folder from being removed once its
+    viewer is killed. Zipped by Info-ZIP in the order given, so the marker's own spelling comes first."""
+    source = os.path.join(case.workdir, "planted")
+    os.makedirs(source)
+    files = {"index.html": colour_page(RED), "KESTRA.CFG": f"[Window]\r\nCaption={CAPTION}\r\n",
+             ".vellumark-in-use": "planted", ".VELLUMARK-IN-USE": "planted"}
+    names = list(files)
+    for name, text in files.items():
+        with open(os.path.join(source, name), "w") as f:
+            f.write(text)
+    archive = os.path.join(case.workdir, "planted.zip")
+    subprocess.run(["zip", "-9", "-D", "-q", archive, *names], cwd=source, check=True)
+    book = os.path.join(case.workdir, "planted-book")
+    with open(book, "wb") as out:
+        for part in (case.args.viewer, archive):
+            with open(part, "rb") as f:
+                shutil.copyfileobj(f, out)
+    os.chmod(book, 0o755)
+    shared = os.path.join(case.workdir, "shared-tmp")
+    os.makedirs(shared)
+    case.screen = Screen()
+    killed = Viewer(case.screen, book, workdir=case.workdir, tmpdir=shared)
+    case.viewer = killed
+    killed_folder = os.path.join(shared, wait_until("the first viewer's folder", lambda: os.listdir(shared),
+                                                     timeout=15)[0])
+    case.expect_page(RED, "the first viewer's page")
+    planted = os.path.join(killed_folder, ".vellumark-in-use")
+    wait_until("the later spelling linked over the earlier", lambda: os.path.islink(planted), timeout=15)
+    end_process_group(killed.process, signal.SIGKILL)
+    killed.close()
+    case.viewer = Viewer(case.screen, book, workdir=case.workdir, tmpdir=shared)
+    case.expect_page(RED, "the next viewer's page")
+    wait_until("the killed viewer's folder to go", lambda: not os.path.exists(killed_folder), timeout=30)
+
+
 class SilentServer:
     """A loopback HTTP address that accepts connections and never answers: a picture from it never
     finishes, so the page that shows it never finishes loading. Closed (and every connection with
@@ -679,6 +716,7 @@ CASES = {f.__name__: f for f in (
     right_password,
     exit_cleans_up,
     stale_folders,
+    planted_in_use_marker,
     protected_page_while_a_slow_page_loads,
     slow_page_put_back_once_parsed,
     page_password_asked_on_every_visit,

@@ -384,6 +384,32 @@ TEST_F(StartupTest, FoldersOfKilledViewersGoAtTheEndOfAStartupThatShowsNoPage) {
     Form().FormDestroy();
 }
 
+// A book that stores the marker's name, in two letter cases so the later one is linked over the
+// earlier, must not turn the mark of a folder into something a later viewer refuses.
+TEST_F(StartupTest, ABookCannotPlantTheInUseMarker) {
+    testing::TempFolder base;
+    support::RemovePrivateFolder(state.TempFolder);
+    state.TempFolder = base / "vellumark-book01/";
+    std::filesystem::create_directory(state.TempFolder);
+    support::UniqueFd lock = support::MarkFolderInUse(state.TempFolder);
+    ASSERT_TRUE(lock.Valid());
+    WriteBook({{"index.html", "<img src=.Vellumark-In-Use>"},
+               {support::EarlierFolderInUseMarker, "planted"},
+               {".VELLUMARK-IN-USE", "planted"},
+               {".vellumark\\in-use", "planted"},
+               {".VELLUMARK\\IN-USE", "planted"}});
+
+    Form().FormCreate();
+    ASSERT_EQ(browser.navigated, std::vector<std::string>{Private("index.html")});
+    Form().WebBrowser_V11NavigateComplete(Private("index.html"));
+    EXPECT_TRUE(support::RemoveStaleViewerFolders(base.path()).empty()) << "its viewer still runs";
+
+    lock.Reset(); // the viewer is killed
+    EXPECT_EQ(support::RemoveStaleViewerFolders(base.path()), std::vector<std::string>{"vellumark-book01"});
+    EXPECT_FALSE(std::filesystem::exists(state.TempFolder));
+    Form().FormDestroy();
+}
+
 TEST_F(StartupTest, SelectionSwitchedOffReachesMenuAndPage) {
     WriteBook({{"KESTRA.CFG", "[Security]\nSelect=0\nPrinting=0\n"}, {"index.html", "p"}});
     Form().FormCreate();

@@ -2,6 +2,7 @@
 #include "support/files.h"
 
 #include "app/extracted_names.h"
+#include "app/picture_bounds.h"
 #include "protect/scrambler.h"
 #include "support/text_helpers.h"
 
@@ -114,6 +115,7 @@ void LoadButtonPictures(const BookConfig& config, const std::vector<std::string>
     const auto load = [&](std::size_t i, ui::ButtonLook look, const std::string& configured) {
         const std::string path = FindExtractedFile(extractedFiles, configured);
         if (support::FileExists(path)) {
+            RequireUsableButtonPicture(path);
             window.LoadButtonPicture(static_cast<ui::ToolbarButton>(i), look, path);
         }
     };

@@ -57,8 +57,8 @@ void ApplyToolbarAndMenu(const BookConfig& config, ui::MainWindowView& window);
 
 // Loads the configured button pictures that name existing files, their names matched against the
 // extracted files in any letter case (FindExtractedFile): every focused look first, then every
-// normal look, each in button order. The first unreadable picture throws; those before it stay
-// loaded.
+// normal look, each in button order. The first unreadable picture throws, and so does one larger
+// than a button could ever show (RequireUsableButtonPicture); those before it stay loaded.
 void LoadButtonPictures(const BookConfig& config, const std::vector<std::string>& extractedFiles,
                         ui::MainWindowView& window);
 

@@ -2,6 +2,7 @@
 #include "support/files.h"
 
 #include "app/builtin_assets.h"
+#include "app/picture_bounds.h"
 
 #include <algorithm>
 
@@ -71,7 +72,10 @@ void ApplyWindowSize(std::int32_t width, std::int32_t height, ui::MainWindowView
 
 void ShowLogo(const std::string& logoName, const std::string& tempFolder, ui::MainWindowView& window) {
     if (support::FileExists(logoName)) {
-        window.ShowLogoPicture(logoName);
+        // A picture the view may not decode is not shown at all, as a file that is no picture.
+        if (CheckPicture(logoName).verdict == PictureVerdict::Usable) {
+            window.ShowLogoPicture(logoName);
+        }
         return;
     }
     // The name has no folder part, so the picture always lands inside the private folder.

@@ -31,7 +31,8 @@ WindowPlacement PlaceWindow(std::int32_t width, std::int32_t height, int screenW
 void ApplyWindowSize(std::int32_t width, std::int32_t height, ui::MainWindowView& window);
 
 // Shows the logo `logoName` (a bare file name): the file of that name in the current directory
-// when there is one, else the built-in picture written under that name into `tempFolder`.
+// when there is one, else the built-in picture written under that name into `tempFolder`. A file
+// that is no picture the view may decode (see CheckPicture) leaves the logo view empty.
 // Throws support::IoError when the built-in picture cannot be written.
 void ShowLogo(const std::string& logoName, const std::string& tempFolder, ui::MainWindowView& window);
 

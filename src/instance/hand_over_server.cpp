@@ -78,17 +78,19 @@ bool HandOverServer::Serve(Pending& connection, bool deliver, Clock::time_point 
             return now >= connection.deadline;
         }
     }
+    if (SenderHasGone(connection.fd.Get())) {
+        // It gave up waiting (this viewer was busy starting, or a dialog held the file) and has
+        // told its reader the file was not shown; showing it now would contradict that. Its place
+        // is freed at once, so senders waiting in the listening queue behind it are heard even
+        // while a dialog stays open.
+        return true;
+    }
     if (!deliver) {
         if (!connection.held) {
             connection.held = true;
             Answer(connection.fd.Get(), kAnswerHeld);
         }
         return false;
-    }
-    if (SenderHasGone(connection.fd.Get())) {
-        // It gave up waiting (this viewer was busy starting, or a dialog held the file) and has
-        // told its reader the file was not shown; showing it now would contradict that.
-        return true;
     }
     receiver_(*connection.message);
     ++delivered;

@@ -33,7 +33,7 @@ std::string RelativeLinkTarget(const RelativePath& folder, const RelativePath& t
 }
 
 CaseAliases::CaseAliases(std::string root, const StoredNames& names)
-    : root_(std::move(root)), names_(names) {}
+    : root_(std::move(root)), names_(names), linkLimit_(LinkLimit(names.Files().size())) {}
 
 CaseAliases::Found CaseAliases::Look(const RelativePath& realFolder, const std::string& name,
                                      RelativePath& into) const {
@@ -56,6 +56,9 @@ CaseAliases::Found CaseAliases::Look(const RelativePath& realFolder, const std::
 }
 
 bool CaseAliases::MakeLink(const RelativePath& folder, const std::string& name, const RelativePath& target) {
+    if (made_.size() >= linkLimit_) {
+        return false;
+    }
     const RelativePath at = Child(folder, name);
     if (::symlink(RelativeLinkTarget(folder, target).c_str(), (root_ + JoinPath(at)).c_str()) != 0) {
         return false;

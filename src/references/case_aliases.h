@@ -24,7 +24,8 @@ public:
 
     // Makes `reference` reach the stored file it names ignoring case. True when something exists
     // under that spelling afterwards (it may have existed before); false when no stored file
-    // matches, or the way there is blocked by something that is not a folder.
+    // matches, the way there is blocked by something that is not a folder, or the book has made
+    // all the links it may (LinkLimit).
     bool Reach(const RelativePath& reference);
 
     // Replaces each stored file that a later one in another letter case would have overwritten by
@@ -38,6 +39,11 @@ public:
     // Relative paths of the links made by Reach, in the order they were made.
     std::vector<std::string> Made() const;
 
+    // The most links Reach makes for a book of `storedFiles` files. A real book names each file in
+    // a spelling or two; a hostile one could name one file in hundreds of thousands of spellings,
+    // each a link to make, keep track of and remove.
+    static std::size_t LinkLimit(std::size_t storedFiles) { return 1024 + 8 * storedFiles; }
+
 private:
     enum class Found { Nothing, Folder, OurFolderLink, Other };
     Found Look(const RelativePath& realFolder, const std::string& name, RelativePath& into) const;
@@ -46,6 +52,7 @@ private:
     const std::string root_;
     const StoredNames& names_;
     mutable std::mutex mutex_;
+    const std::size_t linkLimit_;
     std::vector<std::string> made_;
     // Folder links made here, by their relative path, with the real folder each leads to.
     std::map<std::string, RelativePath> folderLinks_;

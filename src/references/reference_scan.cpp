@@ -16,24 +16,41 @@ std::size_t SkipSpaces(std::string_view text, std::size_t at) {
     return at;
 }
 
-// The value that starts at `at`: quoted with ' or ", or else up to a space or one of `stops`.
-std::string ValueAt(std::string_view text, std::size_t at, std::string_view stops) {
+// What a look at one trigger byte came to: done (a reference handed on or none there), or the text
+// ends before it can tell and more is needed.
+enum class Take { Done, NeedMore };
+
+// The value that starts at `at`: quoted with ' or ", or else up to a space or one of `stops`. Before
+// the real end of the text, a value that runs to the end of what is there needs more.
+Take ValueAt(std::string_view text, std::size_t at, std::string_view stops, bool atEnd, std::string& value) {
+    value.clear();
     if (at >= text.size()) {
-        return {};
+        return atEnd ? Take::Done : Take::NeedMore;
     }
     const char quote = text[at];
     if (quote == '"' || quote == '\'') {
         const auto close = text.find(quote, at + 1);
         if (close == std::string_view::npos) {
-            return {};
+            return atEnd ? Take::Done : Take::NeedMore;
         }
-        return std::string(text.substr(at + 1, close - at - 1));
+        value = text.substr(at + 1, close - at - 1);
+        return Take::Done;
     }
     std::size_t end = at;
     while (end < text.size() && !IsSpace(text[end]) && stops.find(text[end]) == std::string_view::npos) {
         ++end;
     }
-    return std::string(text.substr(at, end - at));
+    if (end == text.size() && !atEnd) {
+        return Take::NeedMore;
+    }
+    value = text.substr(at, end - at);
+    return Take::Done;
+}
+
+void Hand(std::string&& value, ReferenceUse use, const ReferenceFinder::Found& found) {
+    if (!value.empty() && value.size() <= ReferenceFinder::MaxReferenceLength) {
+        found({std::move(value), use});
+    }
 }
 
 char FoldedByte(char c) {
@@ -62,7 +79,8 @@ constexpr AttributeName ReferenceAttributes[] = {
 
 // An '=' at `equals`: the value of a reference attribute when the name before it is one. The name
 // must start a word, so "data-src" or "xhref" are not taken.
-void TakeAttribute(std::string_view text, std::size_t equals, std::vector<Reference>& found) {
+Take TakeAttribute(std::string_view text, std::size_t equals, bool atEnd,
+                   const ReferenceFinder::Found& found) {
     std::size_t nameEnd = equals;
     while (nameEnd > 0 && IsSpace(text[nameEnd - 1])) {
         --nameEnd;
@@ -73,39 +91,55 @@ void TakeAttribute(std::string_view text, std::size_t equals, std::vector<Refere
             !WordAt(text, nameEnd - length, attribute.name)) {
             continue;
         }
-        std::string value = ValueAt(text, SkipSpaces(text, equals + 1), ">");
-        if (!value.empty()) {
-            found.push_back({std::move(value), attribute.use});
+        std::string value;
+        if (ValueAt(text, SkipSpaces(text, equals + 1), ">", atEnd, value) == Take::NeedMore) {
+            return Take::NeedMore;
         }
-        return;
+        Hand(std::move(value), attribute.use, found);
+        return Take::Done;
     }
+    return Take::Done;
 }
 
 // A '(' at `open`: the address of url(...).
-void TakeUrl(std::string_view text, std::size_t open, std::vector<Reference>& found) {
+Take TakeUrl(std::string_view text, std::size_t open, bool atEnd, const ReferenceFinder::Found& found) {
     if (open < 3 || !WordAt(text, open - 3, "url")) {
-        return;
+        return Take::Done;
     }
-    std::string value = ValueAt(text, SkipSpaces(text, open + 1), ")");
-    if (!value.empty()) {
-        found.push_back({std::move(value), ReferenceUse::Style});
+    std::string value;
+    if (ValueAt(text, SkipSpaces(text, open + 1), ")", atEnd, value) == Take::NeedMore) {
+        return Take::NeedMore;
     }
+    Hand(std::move(value), ReferenceUse::Style, found);
+    return Take::Done;
 }
 
 // An '@' at `at`: the quoted address of @import ("@import url(...)" is taken as a url).
-void TakeImport(std::string_view text, std::size_t at, std::vector<Reference>& found) {
+Take TakeImport(std::string_view text, std::size_t at, bool atEnd, const ReferenceFinder::Found& found) {
     constexpr std::string_view Import = "import";
+    if (!atEnd && at + 1 + Import.size() >= text.size()) {
+        return Take::NeedMore; // the word, and what follows it, are not all there yet
+    }
     if (!WordAt(text, at + 1, Import)) {
-        return;
+        return Take::Done;
     }
     const std::size_t start = SkipSpaces(text, at + 1 + Import.size());
-    if (start < text.size() && (text[start] == '"' || text[start] == '\'')) {
-        std::string value = ValueAt(text, start, ";");
-        if (!value.empty()) {
-            found.push_back({std::move(value), ReferenceUse::Style});
-        }
+    if (start == text.size()) {
+        return atEnd ? Take::Done : Take::NeedMore;
     }
+    if (text[start] == '"' || text[start] == '\'') {
+        std::string value;
+        if (ValueAt(text, start, ";", atEnd, value) == Take::NeedMore) {
+            return Take::NeedMore;
+        }
+        Hand(std::move(value), ReferenceUse::Style, found);
+    }
+    return Take::Done;
 }
+
+// How far back from a trigger byte the scan looks: the attribute name before an '=' (spaces
+// between them included), "url" before a '('.
+constexpr std::size_t LookBehind = 256;
 
 std::string DecodePercentEscapes(std::string_view text) {
     std::string out;
@@ -148,27 +182,60 @@ bool AppendComponents(std::vector<std::string>& path, std::string_view relative)
 
 } // namespace
 
-std::vector<Reference> FindReferences(std::string_view text, bool styleSheetOnly) {
+ReferenceFinder::ReferenceFinder(bool styleSheetOnly, Found found)
+    : styleSheetOnly_(styleSheetOnly), found_(std::move(found)) {}
+
+void ReferenceFinder::Feed(std::string_view piece) {
+    window_.append(piece);
+    Scan(false);
+}
+
+void ReferenceFinder::Finish() {
+    Scan(true);
+    window_.clear();
+    scanFrom_ = 0;
+}
+
+void ReferenceFinder::Scan(bool atEnd) {
     // One walk over the text, stopping only at the bytes a reference hangs on; the words before or
-    // after them are compared in place, so a large book is read once and never copied.
-    std::vector<Reference> found;
-    for (std::size_t at = 0; at < text.size(); ++at) {
+    // after them are compared in place.
+    const std::string_view text = window_;
+    std::size_t at = scanFrom_;
+    for (; at < text.size(); ++at) {
+        Take taken = Take::Done;
         switch (text[at]) {
         case '=':
-            if (!styleSheetOnly) {
-                TakeAttribute(text, at, found);
+            if (!styleSheetOnly_) {
+                taken = TakeAttribute(text, at, atEnd, found_);
             }
             break;
         case '(':
-            TakeUrl(text, at, found);
+            taken = TakeUrl(text, at, atEnd, found_);
             break;
         case '@':
-            TakeImport(text, at, found);
+            taken = TakeImport(text, at, atEnd, found_);
             break;
         default:
             break;
         }
+        // A value cut by the end of the piece is looked at again with the next one, unless it is
+        // already too long to name a file.
+        if (taken == Take::NeedMore && text.size() - at <= MaxReferenceLength + LookBehind) {
+            break;
+        }
     }
+    // Kept: what is not scanned yet, and the bytes before it that a trigger there looks back on.
+    const std::size_t keepFrom = at > LookBehind ? at - LookBehind : 0;
+    window_.erase(0, keepFrom);
+    scanFrom_ = at - keepFrom;
+}
+
+std::vector<Reference> FindReferences(std::string_view text, bool styleSheetOnly) {
+    std::vector<Reference> found;
+    ReferenceFinder finder(styleSheetOnly,
+                           [&found](const Reference& reference) { found.push_back(reference); });
+    finder.Feed(text);
+    finder.Finish();
     return found;
 }
 

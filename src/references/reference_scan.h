@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,10 +18,37 @@ struct Reference {
     ReferenceUse use = ReferenceUse::Link;
 };
 
-// The references a page or style sheet makes: the values of href, src and background attributes
-// (quoted or not, any letter case), and url(...) and @import in style text. HTML may hold style
-// text too (style elements and attributes), so both kinds are searched in HTML; a style sheet is
-// searched for style text only. Not a full parser: it reads what books of this kind write.
+// Finds the references a page or style sheet makes: the values of href, src and background
+// attributes (quoted or not, any letter case), and url(...) and @import in style text. HTML may
+// hold style text too (style elements and attributes), so both kinds are searched in HTML; a style
+// sheet is searched for style text only. Not a full parser: it reads what books of this kind write.
+//
+// The text comes in pieces of any size, so a page of hundreds of megabytes is never held whole:
+// besides the piece being read, the finder keeps only a reference cut by a piece's end and a few
+// bytes before it. A reference longer than MaxReferenceLength names no file and is left out.
+class ReferenceFinder {
+public:
+    using Found = std::function<void(const Reference&)>;
+
+    static constexpr std::size_t MaxReferenceLength = 4096; // the longest path Linux takes
+
+    ReferenceFinder(bool styleSheetOnly, Found found);
+
+    // Hands on every reference that ends within the text given so far.
+    void Feed(std::string_view piece);
+    // The text has ended: hands on what is left.
+    void Finish();
+
+private:
+    void Scan(bool atEnd);
+
+    bool styleSheetOnly_;
+    Found found_;
+    std::string window_;       // text not scanned yet, after a few bytes already scanned
+    std::size_t scanFrom_ = 0; // where in window_ the scan goes on
+};
+
+// All the references of a whole text (see ReferenceFinder).
 std::vector<Reference> FindReferences(std::string_view text, bool styleSheetOnly);
 
 // The files whose references are followed, by their name in lower case: style sheets (".css" at

@@ -5,6 +5,7 @@
 #include "support/text_helpers.h"
 
 #include <exception>
+#include <string_view>
 #include <sys/stat.h>
 
 namespace vellumark::references {
@@ -33,27 +34,47 @@ std::vector<RelativePath> ReferenceSettler::ScanOnce(const RelativePath& file) {
     if (!scanned_.insert(JoinPath(file)).second) {
         return {};
     }
-    const auto text = ReadReadableText(root_ + JoinPath(file));
-    if (!text) {
-        return {};
-    }
     const RelativePath folder(file.begin(), file.end() - 1);
+    // The file is read in pieces and each reference settled as it is found, so memory does not grow
+    // with the file. A page repeats most of its references; each distinct one is settled once, as
+    // long as the list of those seen stays small.
+    std::unordered_set<std::string> seen;
+    std::size_t seenBytes = 0;
     std::vector<RelativePath> loaded;
-    for (const auto& reference : FindReferences(*text, IsStyleSheetName(support::AsciiLower(file.back())))) {
+    std::unordered_set<std::string> loadedNames;
+    const auto settle = [&](const Reference& reference) {
+        // Each remembered reference costs its text and the set's own entry, some 64 bytes.
+        const std::size_t cost = reference.text.size() + 64;
+        if (seenBytes + cost <= MaxSeenReferenceBytes) {
+            if (!seen.insert(static_cast<char>(reference.use) + reference.text).second) {
+                return;
+            }
+            seenBytes += cost;
+        }
         const auto path = ResolveReference(folder, reference.text);
         if (!path || !aliases_.Reach(*path)) {
-            continue;
+            return;
         }
         auto stored = names_.FileIgnoringCase(*path);
         if (!stored) {
-            continue;
+            return;
         }
         // A style sheet loads with the page whatever names it (link href too); a page loads with
         // it only as a frame's source, never as a link's target.
         const std::string name = support::AsciiLower(stored->back());
-        if (IsStyleSheetName(name) || (reference.use != ReferenceUse::Link && IsHtmlPageName(name))) {
+        if ((IsStyleSheetName(name) || (reference.use != ReferenceUse::Link && IsHtmlPageName(name))) &&
+            loadedNames.insert(JoinPath(*stored)).second) {
             loaded.push_back(std::move(*stored));
         }
+    };
+    ReferenceFinder finder(IsStyleSheetName(support::AsciiLower(file.back())), settle);
+    // A stop asked for (the viewer ends) is seen between two pieces of even the largest file.
+    const bool whole = ReadReadableText(root_ + JoinPath(file), [&](std::string_view piece) {
+        finder.Feed(piece);
+        return !stop_.load();
+    });
+    if (whole) {
+        finder.Finish();
     }
     return loaded;
 }

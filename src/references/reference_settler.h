@@ -53,6 +53,10 @@ public:
     void RemoveLinks();
     std::vector<std::string> Links() const { return aliases_.Made(); }
 
+    // How much of the distinct references of one file are remembered, so that each is settled
+    // once; beyond it, references are settled every time they come.
+    static constexpr std::size_t MaxSeenReferenceBytes = 4 * 1024 * 1024;
+
 private:
     // Scans one stored file (once per run); returns the stored pages and style sheets it loads.
     std::vector<RelativePath> ScanOnce(const RelativePath& file);

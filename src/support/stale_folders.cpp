@@ -46,6 +46,13 @@ std::vector<std::string> FolderNames(int baseFd) {
     return names;
 }
 
+// The marker is looked at, never followed: a link there, wherever it leads, is no marker.
+bool HasMarker(int folderFd, const char* name, uid_t user) {
+    struct stat marker {};
+    return ::fstatat(folderFd, name, &marker, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(marker.st_mode) &&
+           marker.st_uid == user;
+}
+
 // Removes base/name when it is a dead viewer's folder. The lock taken here is held until the
 // folder is gone, so two viewers starting together never work on the same folder, and a live
 // viewer's lock keeps its folder out of reach.
@@ -61,9 +68,8 @@ bool RemoveIfStale(int baseFd, const std::string& name, uid_t user) {
         opened.st_uid != user) {
         return false;
     }
-    struct stat marker {};
-    if (::fstatat(folder.Get(), FolderInUseMarker, &marker, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !S_ISREG(marker.st_mode) || marker.st_uid != user) {
+    if (!HasMarker(folder.Get(), FolderInUseMarker, user) &&
+        !HasMarker(folder.Get(), EarlierFolderInUseMarker, user)) {
         return false;
     }
     if (::flock(folder.Get(), LOCK_EX | LOCK_NB) != 0) {

@@ -299,6 +299,43 @@ def stale_folders(case):
                 viewer.close()
 
 
+def planted_in_use_marker(case):
+    """A book that stores the in-use marker's name in two letter cases, the later one linked over the
+    earlier as on a case-insensitive system, cannot keep its folder from being removed once its
+    viewer is killed. Zipped by Info-ZIP in the order given, so the marker's own spelling comes first."""
+    source = os.path.join(case.workdir, "planted")
+    os.makedirs(source)
+    files = {"index.html": colour_page(RED), "KESTRA.CFG": f"[Window]\r\nCaption={CAPTION}\r\n",
+             ".vellumark-in-use": "planted", ".VELLUMARK-IN-USE": "planted"}
+    names = list(files)
+    for name, text in files.items():
+        with open(os.path.join(source, name), "w") as f:
+            f.write(text)
+    archive = os.path.join(case.workdir, "planted.zip")
+    subprocess.run(["zip", "-9", "-D", "-q", archive, *names], cwd=source, check=True)
+    book = os.path.join(case.workdir, "planted-book")
+    with open(book, "wb") as out:
+        for part in (case.args.viewer, archive):
+            with open(part, "rb") as f:
+                shutil.copyfileobj(f, out)
+    os.chmod(book, 0o755)
+    shared = os.path.join(case.workdir, "shared-tmp")
+    os.makedirs(shared)
+    case.screen = Screen()
+    killed = Viewer(case.screen, book, workdir=case.workdir, tmpdir=shared)
+    case.viewer = killed
+    killed_folder = os.path.join(shared, wait_until("the first viewer's folder", lambda: os.listdir(shared),
+                                                     timeout=15)[0])
+    case.expect_page(RED, "the first viewer's page")
+    planted = os.path.join(killed_folder, ".vellumark-in-use")
+    wait_until("the later spelling linked over the earlier", lambda: os.path.islink(planted), timeout=15)
+    end_process_group(killed.process, signal.SIGKILL)
+    killed.close()
+    case.viewer = Viewer(case.screen, book, workdir=case.workdir, tmpdir=shared)
+    case.expect_page(RED, "the next viewer's page")
+    wait_until("the killed viewer's folder to go", lambda: not os.path.exists(killed_folder), timeout=30)
+
+
 class SilentServer:
     """A loopback HTTP address that accepts connections and never answers: a picture from it never
     finishes, so the page that shows it never finishes loading. Closed (and every connection with
@@ -644,6 +681,71 @@ def solid_png(colour, width=16, height=16):
             + chunk(b"IDAT", zlib.compress(row * height)) + chunk(b"IEND", b""))
 
 
+def green_png(side):
+    """A PNG of `side` x `side` green pixels: a palette picture of one bit a pixel, so even a huge one
+    is a small file."""
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+    row = b"\0" + bytes((side + 7) // 8)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 1, 3, 0, 0, 0))
+            + chunk(b"PLTE", bytes(GREEN)) + chunk(b"IDAT", zlib.compress(row * side, 9)) + chunk(b"IEND", b""))
+
+
+def rle_bitmap(side):
+    """A run-length encoded bitmap of `side` x `side` whose data ends at once: a few hundred bytes that
+    decode to side x side pixels."""
+    palette = bytes(GREEN[::-1]) + b"\0" + b"\0" * 4 * 255
+    data = b"\x00\x01"
+    offset = 14 + 40 + len(palette)
+    return (b"BM" + struct.pack("<IHHI", offset + len(data), 0, 0, offset)
+            + struct.pack("<IiiHHIIiiII", 40, side, side, 1, 8, 1, len(data), 0, 0, 256, 0) + palette + data)
+
+
+def oversized_pictures(case):
+    """A logo or button picture whose header promises more pixels than its place could ever need is
+    refused before it is decoded: the logo view stays empty, a button picture is reported as an error
+    naming it. A small logo is shown, so the place looked at is the logo's."""
+    case.screen = Screen(window_manager=case.args.window_manager)
+
+    def run(name, files, *options):
+        source = os.path.join(case.workdir, name)
+        os.makedirs(source)
+        for file_name, content in files.items():
+            with open(os.path.join(source, file_name), "wb") as f:
+                f.write(content)
+        book = os.path.join(case.workdir, name + ".book")
+        subprocess.run([case.args.book_tool, "build", source, "-o", book, "--viewer", case.args.viewer,
+                        "--set", f"Window.Caption={CAPTION}", *options], check=True, capture_output=True)
+        if case.viewer is not None:
+            case.viewer.close()
+        case.viewer = Viewer(case.screen, book, workdir=case.workdir)
+        return case.viewer
+
+    def logo_point():
+        x, y, w, _ = case.main_window()
+        return x + w - 1 - 67 // 2, y + 49 // 2
+
+    page = colour_page(RED).encode()
+    viewer = run("small-logo", {"index.html": page, "logo.png": green_png(64)}, "--set", "Logo.Gif=logo.png")
+    case.expect_page(RED, "the page beside a small logo")
+    viewer.wait_for_colour(*logo_point(), GREEN, "the small logo")
+
+    viewer = run("huge-logo", {"index.html": page, "logo.png": green_png(20000)}, "--set", "Logo.Gif=logo.png")
+    case.expect_page(RED, "the page beside a logo of 20000 x 20000")
+    time.sleep(2)
+    if close_to(case.screen.pixel(*logo_point()), GREEN):
+        raise TestFailure("a logo of 20000 x 20000 pixels was decoded and shown")
+
+    viewer = run("huge-button", {"index.html": page, "back.bmp": rle_bitmap(20000)},
+                 "--set", "Buttons.BackFocus=back.bmp")
+    error = viewer.window("Error")
+    viewer.screen.xdotool("windowfocus", "--sync", error, check=False)
+    viewer.screen.xdotool("key", "Return")
+    if viewer.process.poll() is not None:
+        raise TestFailure("the viewer ended over a button picture it refused")
+
+
 def references_in_another_case(case):
     # Stored in lower case; the pages name everything as a case-insensitive system let authors do.
     source = os.path.join(case.workdir, "pages", "images")
@@ -679,6 +781,7 @@ CASES = {f.__name__: f for f in (
     right_password,
     exit_cleans_up,
     stale_folders,
+    planted_in_use_marker,
     protected_page_while_a_slow_page_loads,
     slow_page_put_back_once_parsed,
     page_password_asked_on_every_visit,
@@ -691,6 +794,7 @@ CASES = {f.__name__: f for f in (
     open_from_home,
     print_to_home,
     references_in_another_case,
+    oversized_pictures,
 )}
 
 CASES.update({name: window_place(*place) for name, place in WINDOW_PLACES.items()})

@@ -2,6 +2,7 @@
 
 #include "fakes/fake_main_window_view.h"
 #include "protect/scrambler.h"
+#include "test_support/pictures.h"
 #include "test_support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,10 @@ using testing::FakeMainWindowView;
 using testing::TempFolder;
 using ui::MenuItem;
 using ui::ToolbarButton;
+
+std::string Bitmap() {
+    return testing::TestPicture("green.bmp");
+}
 
 class BookConfigTest : public ::testing::Test {
 protected:
@@ -208,12 +213,12 @@ TEST(LoadButtonPictures, FocusedLooksFirstThenNormalOnesAndOnlyExistingFiles) {
     for (auto& b : config.buttons) {
         b.focusedPicture = b.normalPicture = folder.path();
     }
-    config.buttons[3].focusedPicture = folder.Write("home.bmp", "BM");
-    config.buttons[0].normalPicture = folder.Write("back.bmp", "BM");
+    config.buttons[3].focusedPicture = folder.Write("home.bmp", Bitmap());
+    config.buttons[0].normalPicture = folder.Write("back.bmp", Bitmap());
     config.buttons[1].focusedPicture = folder / "missing.bmp";
     std::filesystem::create_directory(folder / "dir.bmp");
     config.buttons[2].normalPicture = folder / "dir.bmp";
-    config.buttons[5].focusedPicture = folder.Write("exit.bmp", "BM");
+    config.buttons[5].focusedPicture = folder.Write("exit.bmp", Bitmap());
 
     FakeMainWindowView window;
     LoadButtonPictures(config, {}, window);
@@ -231,14 +236,56 @@ TEST(LoadButtonPictures, AnUnreadablePictureStopsTheRestButKeepsEarlierOnes) {
     for (auto& b : config.buttons) {
         b.focusedPicture = b.normalPicture = folder.path();
     }
-    config.buttons[0].focusedPicture = folder.Write("a.bmp", "BM");
+    config.buttons[0].focusedPicture = folder.Write("a.bmp", Bitmap());
     config.buttons[1].focusedPicture = folder.Write("bad.bmp", "not a bitmap");
-    config.buttons[2].focusedPicture = folder.Write("c.bmp", "BM");
+    config.buttons[2].focusedPicture = folder.Write("c.bmp", Bitmap());
     FakeMainWindowView window;
     window.unreadablePictures.insert(config.buttons[1].focusedPicture);
     EXPECT_THROW(LoadButtonPictures(config, {}, window), std::runtime_error);
     ASSERT_EQ(window.pictures.size(), 1u);
     EXPECT_EQ(window.pictures[0].button, ToolbarButton::Back);
+}
+
+// A button picture is checked from its header before it is decoded: a bitmap larger than a button
+// could ever show, or a file that is no bitmap, stops the rest with an error naming it.
+TEST(LoadButtonPictures, OnlyBitmapsWithinBoundsAreDecoded) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string error; // empty: loaded
+    } cases[] = {
+        {"a small bitmap", Bitmap(), ""},
+        {"the oldest bitmap header", testing::TestPicture("core.bmp"), ""},
+        {"a bitmap of the largest size", testing::RleBitmap(4096, 4096), ""},
+        {"one pixel too tall", testing::RleBitmap(1, 4097), "is not a usable bitmap: it is 1 x 4097 pixels"},
+        {"20000 x 20000", testing::RleBitmap(20000, 20000),
+         "is not a usable bitmap: it is 20000 x 20000 pixels"},
+        {"a png named as a bitmap", testing::TestPicture("red.png"), "is not a valid bitmap."},
+        {"no picture", "BM", "is not a valid bitmap."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        BookConfig config;
+        for (auto& b : config.buttons) {
+            b.focusedPicture = b.normalPicture = folder.path();
+        }
+        config.buttons[0].focusedPicture = folder.Write("first.bmp", Bitmap());
+        config.buttons[1].focusedPicture = folder.Write("picture.bmp", c.bytes);
+        config.buttons[2].focusedPicture = folder.Write("last.bmp", Bitmap());
+        FakeMainWindowView window;
+        try {
+            LoadButtonPictures(config, {}, window);
+            EXPECT_EQ(c.error, "");
+            EXPECT_EQ(window.pictures.size(), 3u);
+        } catch (const std::runtime_error& error) {
+            const std::string text = error.what();
+            EXPECT_NE(c.error, "");
+            EXPECT_EQ(text.find(folder / "picture.bmp " + c.error), 0u) << text;
+            ASSERT_EQ(window.pictures.size(), 1u);
+            EXPECT_EQ(window.pictures[0].path, folder / "first.bmp");
+        }
+    }
 }
 
 } // namespace

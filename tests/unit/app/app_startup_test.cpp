@@ -8,6 +8,7 @@
 #include "protect/scrambler.h"
 #include "support/io_error.h"
 #include "support/stale_folders.h"
+#include "test_support/pictures.h"
 #include "test_support/process_runner.h"
 
 #include <gtest/gtest.h>
@@ -252,8 +253,8 @@ TEST_F(StartupTest, ARefusedPasswordEndsTheViewerWithoutShowingTheBook) {
 TEST_F(StartupTest, AnErrorInAStepSkipsTheRestOfStartup) {
     WriteBook(
         {{"KESTRA.CFG", "[Buttons]\nBackFocus=back.bmp\nHomeNoFocus=bad.bmp\n[Window]\nCaption=Broken\n"},
-         {"back.bmp", "BM"},
-         {"bad.bmp", "not a picture"},
+         {"back.bmp", testing::TestPicture("green.bmp")},
+         {"bad.bmp", testing::TestPicture("green.bmp")},
          {"index.html", "page"}});
     window.unreadablePictures.insert(Private("bad.bmp"));
     EXPECT_THROW(Form().FormCreate(), std::runtime_error);
@@ -278,11 +279,12 @@ TEST_F(StartupTest, ALogoThatCannotBeWrittenIsAnErrorOfItsStep) {
 }
 
 TEST_F(StartupTest, ABookLogoNextToTheFirstPageIsShown) {
-    WriteBook(
-        {{"KESTRA.CFG", "[Logo]\nGif=pics\\brand.gif\n"}, {"brand.gif", "GIF89a"}, {"index.html", "p"}});
+    WriteBook({{"KESTRA.CFG", "[Logo]\nGif=pics\\brand.gif\n"},
+               {"brand.gif", testing::TestPicture("anim.gif")},
+               {"index.html", "p"}});
     Form().FormCreate();
     EXPECT_EQ(window.logoPaths, std::vector<std::string>{"brand.gif"});
-    EXPECT_EQ(ReadFile(Private("brand.gif")), "GIF89a");
+    EXPECT_EQ(ReadFile(Private("brand.gif")), testing::TestPicture("anim.gif"));
     Form().FormDestroy();
 }
 
@@ -332,9 +334,9 @@ TEST_F(StartupTest, ButtonPicturesAndTheLogoAreFoundInAnyLetterCase) {
     WriteBook(
         {{"index.html", "p"},
          {"KESTRA.CFG", "[Buttons]\nBackFocus=pics\\back.bmp\nHomeNoFocus=HOME.BMP\n[Logo]\nGif=brand.gif\n"},
-         {"Back.BMP", "BM"},
-         {"home.bmp", "BM"},
-         {"Brand.GIF", "GIF89a"}});
+         {"Back.BMP", testing::TestPicture("green.bmp")},
+         {"home.bmp", testing::TestPicture("core.bmp")},
+         {"Brand.GIF", testing::TestPicture("still.gif")}});
     Form().FormCreate();
     ASSERT_EQ(window.pictures.size(), 2u);
     EXPECT_EQ(window.pictures[0].path, Private("Back.BMP"));
@@ -381,6 +383,32 @@ TEST_F(StartupTest, FoldersOfKilledViewersGoAtTheEndOfAStartupThatShowsNoPage) {
     EXPECT_TRUE(browser.navigated.empty());
     EXPECT_EQ(boxes.shown.size(), 1u);
     EXPECT_FALSE(std::filesystem::exists(base / "vellumark-dead01"));
+    Form().FormDestroy();
+}
+
+// A book that stores the marker's name, in two letter cases so the later one is linked over the
+// earlier, must not turn the mark of a folder into something a later viewer refuses.
+TEST_F(StartupTest, ABookCannotPlantTheInUseMarker) {
+    testing::TempFolder base;
+    support::RemovePrivateFolder(state.TempFolder);
+    state.TempFolder = base / "vellumark-book01/";
+    std::filesystem::create_directory(state.TempFolder);
+    support::UniqueFd lock = support::MarkFolderInUse(state.TempFolder);
+    ASSERT_TRUE(lock.Valid());
+    WriteBook({{"index.html", "<img src=.Vellumark-In-Use>"},
+               {support::EarlierFolderInUseMarker, "planted"},
+               {".VELLUMARK-IN-USE", "planted"},
+               {".vellumark\\in-use", "planted"},
+               {".VELLUMARK\\IN-USE", "planted"}});
+
+    Form().FormCreate();
+    ASSERT_EQ(browser.navigated, std::vector<std::string>{Private("index.html")});
+    Form().WebBrowser_V11NavigateComplete(Private("index.html"));
+    EXPECT_TRUE(support::RemoveStaleViewerFolders(base.path()).empty()) << "its viewer still runs";
+
+    lock.Reset(); // the viewer is killed
+    EXPECT_EQ(support::RemoveStaleViewerFolders(base.path()), std::vector<std::string>{"vellumark-book01"});
+    EXPECT_FALSE(std::filesystem::exists(state.TempFolder));
     Form().FormDestroy();
 }
 

@@ -3,6 +3,7 @@
 
 #include "fakes/fake_main_window_view.h"
 #include "support/io_error.h"
+#include "test_support/pictures.h"
 #include "test_support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -102,7 +103,7 @@ protected:
 };
 
 TEST_F(ShowLogoTest, ABookLogoInTheCurrentDirectoryIsShownByItsBareName) {
-    book_.Write("brand.gif", "GIF89a...");
+    book_.Write("brand.gif", testing::TestPicture("anim.gif"));
     std::filesystem::current_path(book_.path());
     ShowLogo("brand.gif", temp_.path(), window_);
     EXPECT_EQ(window_.logoPaths, std::vector<std::string>{"brand.gif"});
@@ -126,6 +127,44 @@ TEST_F(ShowLogoTest, AFolderOfTheLogoNameIsNotALogo) {
     std::filesystem::current_path(book_.path());
     ShowLogo("rhcorner.gif", temp_.path(), window_);
     EXPECT_EQ(window_.logoPaths.back(), temp_ / "rhcorner.gif");
+}
+
+// A logo is decoded only when its header promises no more than its place could ever need; any
+// other file leaves the logo view empty, as a file that is no picture does.
+TEST_F(ShowLogoTest, OnlyPicturesWithinBoundsReachTheLogoView) {
+    std::string manyFrames = testing::TestPicture("anim.gif");
+    testing::PutLittle(manyFrames, 6, 4096, 2); // a 4096 x 3 screen, its two frames counting as 2 x 4096 x 3
+    std::string tooManyFrames = manyFrames;
+    testing::PutLittle(tooManyFrames, 8, 2049, 2); // 2 x 4096 x 2049: more than one picture of 4096 x 4096
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool shown;
+    } cases[] = {
+        {"a small png", testing::TestPicture("red.png"), true},
+        {"a small jpeg", testing::TestPicture("blue.jpg"), true},
+        {"a small bitmap", testing::TestPicture("green.bmp"), true},
+        {"a png of the largest size", testing::PngOfSize(4096, 4096), true},
+        {"an animation within bounds", manyFrames, true},
+        {"a png one pixel too wide", testing::PngOfSize(4097, 1), false},
+        {"a png of 20000 x 20000", testing::PngOfSize(20000, 20000), false},
+        {"a run-length bitmap of 20000 x 20000", testing::RleBitmap(20000, 20000), false},
+        {"an animation of too many pixels", tooManyFrames, false},
+        {"a picture of no size", testing::PngOfSize(0, 10), false},
+        {"a format the viewer does not read", testing::TestPicture("red.tiff"), false},
+        {"no picture at all", "GIF89a", false},
+    };
+    std::filesystem::current_path(book_.path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        book_.Write("logo.pic", c.bytes);
+        window_.logoPaths.clear();
+        ShowLogo("logo.pic", temp_.path(), window_);
+        EXPECT_EQ(window_.logoPaths,
+                  c.shown ? std::vector<std::string>{"logo.pic"} : std::vector<std::string>{});
+        EXPECT_FALSE(std::filesystem::exists(temp_ / "logo.pic"))
+            << "the book's file is the logo, shown or not";
+    }
 }
 
 TEST_F(ShowLogoTest, AnUnwritableFolderRaisesAnErrorAndShowsNothing) {

@@ -222,6 +222,30 @@ TEST(HandOverLimits, AMessageWhoseSenderGaveUpBeforeItWasTakenIsNotShown) {
     EXPECT_EQ(first.handedOver, std::vector<std::string>{"waiting.htm"});
 }
 
+// A dialog left open while many starts came and gave up: each one that closed its end frees its
+// place, so the starts after them are still heard (told their file is held) rather than left
+// unanswered in the listening queue.
+TEST(HandOverLimits, SendersThatGaveUpOnAHeldFileFreeTheirPlaces) {
+    testing::TempDir runtime;
+    RunningViewer first(runtime.Path());
+    first.deliver = false;
+    for (std::size_t round = 0; round < 2; ++round) {
+        std::vector<support::UniqueFd> crowd;
+        for (std::size_t i = 0; i < HandOverServer::kMaxPendingConnections; ++i) {
+            crowd.push_back(SendRaw(runtime / "socket", Message(kHandOverKey, "gave-up.htm")));
+            ASSERT_TRUE(first.PollUntil([&] { return AnswerOn(crowd.back().Get()) == kAnswerHeld; }))
+                << "start " << i << " of round " << round << " was not heard";
+        }
+        crowd.clear(); // they all give up
+    }
+    support::UniqueFd late = SendRaw(runtime / "socket", Message(kHandOverKey, "late.htm"));
+    ASSERT_TRUE(first.PollUntil([&] { return AnswerOn(late.Get()) == kAnswerHeld; }));
+
+    first.deliver = true;
+    ASSERT_TRUE(first.PollUntil([&] { return AnswerOn(late.Get()) == kAnswerShown; }));
+    EXPECT_EQ(first.handedOver, std::vector<std::string>{"late.htm"});
+}
+
 TEST(HandOverLimits, AViewerEndingWithAHeldFileLetsItsSenderKnow) {
     testing::TempDir runtime;
     auto first = std::make_unique<RunningViewer>(runtime.Path());

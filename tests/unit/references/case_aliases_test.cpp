@@ -175,6 +175,39 @@ TEST(CaseAliases, AnAddressAboutToBeShownIsSettledOnTheSpot) {
     EXPECT_FALSE(settler.SettleAddress(book.root() + "../book/DOCS/Script.HTM"));
 }
 
+// A page of many megabytes that names its pictures in another case among a great many repeats
+// of them, and a page that names one file in thousands of spellings: each is read in pieces, and
+// the links made stay within the book's bound.
+TEST(CaseAliases, LargePagesAndCountlessSpellingsAreSettledWithinBounds) {
+    std::string large;
+    for (int i = 0; i < 400000; ++i) {
+        large += "<img src=\"Pic.GIF\">";
+    }
+    large += "<img src='IMAGES/Last.PNG'>";
+    std::string spellings;
+    for (int i = 0; i < 4096; ++i) {
+        std::string name = "abcdefghijkl.gif";
+        for (int bit = 0; bit < 12; ++bit) {
+            if ((i & (1 << bit)) != 0) {
+                name[static_cast<std::size_t>(bit)] =
+                    static_cast<char>(name[static_cast<std::size_t>(bit)] - 'a' + 'A');
+            }
+        }
+        spellings += "<img src=" + name + ">";
+    }
+    ExtractedBook book({{"large.htm", large},
+                        {"spellings.htm", spellings},
+                        {"pic.gif", "pic"},
+                        {"images/last.png", "last"},
+                        {"abcdefghijkl.gif", "one"}});
+    ReferenceSettler settler(book.root(), book.list);
+    settler.SettleAll();
+    EXPECT_EQ(book.Read("Pic.GIF"), "pic");
+    EXPECT_EQ(book.Read("IMAGES/Last.PNG"), "last");
+    EXPECT_EQ(settler.Links().size(), CaseAliases::LinkLimit(book.list.size()));
+    EXPECT_EQ(book.Read("ABCDEFGHIJKL.gif"), "-") << "past the bound";
+}
+
 TEST(CaseAliases, TheWorkerSettlesTheBookAndStopsWhenAsked) {
     std::vector<std::pair<std::string, std::string>> files;
     files.reserve(200);

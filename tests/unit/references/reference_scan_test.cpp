@@ -40,6 +40,76 @@ TEST(FindReferences, AStyleSheetIsReadForStyleTextOnly) {
     EXPECT_EQ(found[1].text, "Other.CSS");
 }
 
+using Found = std::vector<std::pair<std::string, ReferenceUse>>;
+
+Found InPieces(std::string_view text, bool styleSheetOnly, std::size_t pieceSize) {
+    Found found;
+    ReferenceFinder finder(styleSheetOnly, [&found](const Reference& reference) {
+        found.emplace_back(reference.text, reference.use);
+    });
+    for (std::size_t at = 0; at < text.size(); at += pieceSize) {
+        finder.Feed(text.substr(at, pieceSize));
+    }
+    finder.Finish();
+    return found;
+}
+
+// A page read in pieces gives what it gives read whole, wherever the pieces are cut: in an
+// attribute's name, between it and its value, inside the value or its quotes.
+TEST(ReferenceFinder, PiecesOfAnySizeFindWhatTheWholeTextDoes) {
+    const std::string page =
+        "<BODY BACKGROUND=Paper.GIF>\r\n"
+        "<a HREF = \"Chapter.HTML#top\">c</a> <img\tsrc='IMAGES\\Logo.PNG'>\n"
+        "<frame src=Nav.HTM name=nav><area shape=rect href=Map.htm>\n"
+        "<div style=\"background-image: url( 'Dot.gif' )\"></div>\n"
+        "<style>@import \"Print.CSS\"; @import url(Screen.css);</style>\n"
+        "<img data-src=\"not.png\" srcset=\"no.png 2x\"><a href=\"\">empty</a><img src=Last.gif";
+    for (const bool styleSheetOnly : {false, true}) {
+        Found whole;
+        for (const auto& reference : FindReferences(page, styleSheetOnly)) {
+            whole.emplace_back(reference.text, reference.use);
+        }
+        EXPECT_EQ(whole.size(), styleSheetOnly ? 3u : 9u);
+        for (std::size_t size = 1; size <= page.size(); ++size) {
+            SCOPED_TRACE("pieces of " + std::to_string(size));
+            EXPECT_EQ(InPieces(page, styleSheetOnly, size), whole);
+        }
+    }
+}
+
+TEST(ReferenceFinder, AReferenceTooLongToNameAFileIsLeftOut) {
+    const std::string longest(ReferenceFinder::MaxReferenceLength, 'a');
+    const std::string page = "<img src=\"" + longest + "\"><img src=\"" + longest +
+                             "b\"><img src=" + longest + "c><img src=\"" + std::string(100000, 'd') +
+                             "<img src=after.gif>";
+    for (const std::size_t size : {std::size_t{7}, std::size_t{4096}, std::size_t{65536}, page.size()}) {
+        SCOPED_TRACE("pieces of " + std::to_string(size));
+        // The unclosed quote names nothing, as read whole; the attribute after it still counts.
+        EXPECT_EQ(InPieces(page, false, size),
+                  (Found{{longest, ReferenceUse::Source}, {"after.gif", ReferenceUse::Source}}));
+    }
+}
+
+TEST(ReferenceFinder, EveryReferenceOfAPageOfManyPiecesIsFound) {
+    std::size_t count = 0;
+    ReferenceFinder finder(false, [&count](const Reference& reference) {
+        EXPECT_EQ(reference.text, "a");
+        ++count;
+    });
+    const std::string piece = [] {
+        std::string text;
+        for (int i = 0; i < 6000; ++i) {
+            text += "<img src=a>";
+        }
+        return text;
+    }();
+    for (int i = 0; i < 200; ++i) {
+        finder.Feed(piece);
+    }
+    finder.Finish();
+    EXPECT_EQ(count, 200u * 6000u);
+}
+
 TEST(ResolveReference, NamesAPathBelowTheRootOrNothing) {
     using Path = std::vector<std::string>;
     struct Case {

@@ -62,6 +62,13 @@ TEST_F(StaleFolders, OnlyDeadViewersFoldersOfThisUserGo) {
     ASSERT_EQ(::symlink((outside / "keep.txt").c_str(),
                         (base / std::string("vellumark-lmark1/") + FolderInUseMarker).c_str()),
               0);
+    MakeFolder(base / "vellumark-lmark2"); // the earlier viewers' marker as a link
+    ASSERT_EQ(::symlink((outside / "keep.txt").c_str(),
+                        (base / std::string("vellumark-lmark2/") + EarlierFolderInUseMarker).c_str()),
+              0);
+    // A folder of an earlier viewer, marked under the earlier name, goes like any other.
+    MakeFolder(base / "vellumark-old001");
+    WriteFile(base / std::string("vellumark-old001/") + EarlierFolderInUseMarker, "");
     if (::geteuid() == 0) {
         // Another user's folder, and a folder of ours with another user's marker.
         const std::string foreign = ViewerFolder("vellumark-other1", false);
@@ -78,8 +85,12 @@ TEST_F(StaleFolders, OnlyDeadViewersFoldersOfThisUserGo) {
     };
     Strings before = filesAndFolders(base.Path());
     const Strings outsideBefore = filesAndFolders(outside.Path());
-    EXPECT_EQ(RemoveStaleViewerFolders(base.Path()), Strings{"vellumark-dead01"});
-    std::erase_if(before, [](const std::string& line) { return line.starts_with("vellumark-dead01/"); });
+    Strings removed = RemoveStaleViewerFolders(base.Path());
+    std::sort(removed.begin(), removed.end());
+    EXPECT_EQ(removed, (Strings{"vellumark-dead01", "vellumark-old001"}));
+    std::erase_if(before, [](const std::string& line) {
+        return line.starts_with("vellumark-dead01/") || line.starts_with("vellumark-old001/");
+    });
     EXPECT_EQ(filesAndFolders(base.Path()), before);
     EXPECT_EQ(filesAndFolders(outside.Path()), outsideBefore);
     EXPECT_EQ(testing::ReadFile(outside / "keep.txt"), "keep");

@@ -23,7 +23,7 @@ tool="$build/tools/vellumark-book"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cp -rL "$pydoc" "$work/source"
-"$tool" build "$work/source" -o "$work/book" --viewer "$build/vellumark" >/dev/null
+"$tool" build "$work/source" -o "$work/book" --viewer "$build/vellumark" >/dev/null 2>&1
 mkdir "$work/extracted"
 "$tool" extract "$work/book" -C "$work/extracted" >/dev/null
 

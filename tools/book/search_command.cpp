@@ -28,7 +28,7 @@ the archive. Encrypted pages are searched as stored, so their text is never
 found.
 
 The book is extracted with the viewer's own code into a private temporary
-folder, removed afterwards.
+folder, removed afterwards. A PHRASE that begins with '-' follows '--'.
 
 Exit status: 0 when some page holds PHRASE, 1 when none does, 2 on a usage
 mistake or when BOOK cannot be read or extracted whole.

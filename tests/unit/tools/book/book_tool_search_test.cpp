@@ -107,6 +107,8 @@ TEST_F(BookToolSearchTest, UsageAndFailures) {
         EXPECT_NE(result.err.find(c.errorPart), std::string::npos) << result.err;
         EXPECT_EQ(result.out, "");
     }
+    const auto dashed = RunTool({"search", Book(), "--", "-x"});
+    EXPECT_EQ(dashed.exitCode, 1) << Describe(dashed);
     const auto help = RunTool({"search", "--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("Usage: vellumark-book search BOOK PHRASE"), std::string::npos);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmarks with the viewer (Release, in build-bench) and runs every one of them, then
-# every other bench/*.sh script, which build what they measure in the same folder. The HTML corpus
+# every other bench/*.sh script, which build what they measure in the same folder (among them
+# phrase_search.sh: vellumark-book search against grep -rliF on the python3-doc book). The HTML corpus
 # comes from Debian's python3-doc, installed when missing, as are the programs the scripts use.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -164,6 +164,9 @@ ExtractResult ExtractAttachedArchiveWith(ExtractionState& state, const std::stri
             result.damagedEntries.push_back(entry->name);
         }
         lastName = entry->name;
+        if (options.fileWritten && closed == 0) {
+            options.fileWritten(state.ExtractedFileList.back());
+        }
     }
     result.endProblem = DescribeWalkEnd(walk, reader, lastName);
     const WalkStop stop = walk.Stop();

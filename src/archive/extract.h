@@ -37,6 +37,9 @@ struct ExtractOptions {
     bool verifyCrc = false;
     // Called now and then with the archive bytes handled so far and the archive's size.
     std::function<void(std::uint64_t done, std::uint64_t total)> progress;
+    // Called with an entry's path (as ExtractedFileList holds it) once its file is written and
+    // closed, so the file can be read while the rest of the book is extracted.
+    std::function<void(const std::string& path)> fileWritten;
 };
 
 struct ExtractResult {

@@ -5,6 +5,7 @@
 #include "support/unique_fd.h"
 
 #include <cstring>
+#include <stop_token>
 #include <string_view>
 
 // The search's results are defined by a walk over the file in 255-byte windows: each window is
@@ -39,31 +40,92 @@ bool HasAsciiLetters(std::string_view text) {
     return false;
 }
 
-void LowerInto(std::span<const std::uint8_t> bytes, std::vector<std::uint8_t>& out) {
-    out.resize(bytes.size());
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const std::uint8_t c = bytes[i];
-        out[i] = static_cast<std::uint8_t>(static_cast<unsigned>(c - 'A') < 26u ? c + ('a' - 'A') : c);
-    }
+constexpr std::uint8_t LowerByte(std::uint8_t c) {
+    return static_cast<std::uint8_t>(static_cast<unsigned>(c - 'A') < 26u ? c + ('a' - 'A') : c);
 }
 
-// First index of the lower-case pattern in bytes with their letters lower-cased, or npos.
+// True when bytes (at least lowerPattern's length) begin with lowerPattern, letters of either case
+// alike.
+bool StartsFolded(const std::uint8_t* bytes, std::string_view lowerPattern) {
+    for (std::size_t i = 0; i < lowerPattern.size(); ++i) {
+        if (LowerByte(bytes[i]) != static_cast<std::uint8_t>(lowerPattern[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// How common a lower-case byte is in pages (English text and its markup); a higher value is more
+// common. The folded search looks for the pattern's least common byte, so that few places need a
+// closer look.
+int Commonness(std::uint8_t c) {
+    static constexpr std::string_view kLetters = "zqjxkvbpgywfmculdhrsnioate"; // rare to common
+    if (c == ' ' || c == '<' || c == '>' || c == '"' || c == '=' || c == '/') {
+        return 40;
+    }
+    if (const auto at = kLetters.find(static_cast<char>(c)); at != std::string_view::npos) {
+        return static_cast<int>(at) + 10;
+    }
+    return c >= '0' && c <= '9' ? 8 : 0;
+}
+
+// First index of the lower-case pattern in bytes with their letters lower-cased, or npos. The
+// candidates are the places of the pattern's least common byte in either letter case, found by
+// memchr (both cases kept one step ahead), so the bytes are neither copied nor lower-cased one by
+// one.
 std::size_t FindFolded(std::span<const std::uint8_t> bytes, std::string_view lowerPattern,
-                       bool patternHasLetters, std::vector<std::uint8_t>& scratch) {
+                       bool patternHasLetters) {
     if (!patternHasLetters) {
         // A pattern without letters matches the lower-cased bytes exactly where it matches the bytes
-        // themselves, so the copy can be spared.
+        // themselves.
         return FindExact(bytes, lowerPattern);
     }
-    LowerInto(bytes, scratch);
-    return FindExact(scratch, lowerPattern);
+    if (bytes.size() < lowerPattern.size()) {
+        return std::string_view::npos;
+    }
+    std::size_t anchor = 0;
+    for (std::size_t i = 1; i < lowerPattern.size(); ++i) {
+        if (Commonness(static_cast<std::uint8_t>(lowerPattern[i])) <
+            Commonness(static_cast<std::uint8_t>(lowerPattern[anchor]))) {
+            anchor = i;
+        }
+    }
+    const auto lowerByte = static_cast<std::uint8_t>(lowerPattern[anchor]);
+    const std::uint8_t upperByte = static_cast<unsigned>(lowerByte - 'a') < 26u
+                                       ? static_cast<std::uint8_t>(lowerByte - ('a' - 'A'))
+                                       : lowerByte;
+    const std::uint8_t* const begin = bytes.data();
+    // The anchor byte of a whole occurrence lies in [first, last].
+    const std::uint8_t* const first = begin + anchor;
+    const std::uint8_t* const last = begin + (bytes.size() - lowerPattern.size()) + anchor;
+    const auto next = [last](const std::uint8_t* from, std::uint8_t c) -> const std::uint8_t* {
+        if (from > last) {
+            return nullptr;
+        }
+        return static_cast<const std::uint8_t*>(
+            std::memchr(from, c, static_cast<std::size_t>(last - from) + 1));
+    };
+    const std::uint8_t* lower = next(first, lowerByte);
+    const std::uint8_t* upper = upperByte == lowerByte ? nullptr : next(first, upperByte);
+    while (lower != nullptr || upper != nullptr) {
+        const bool takeLower = upper == nullptr || (lower != nullptr && lower < upper);
+        const std::uint8_t* hit = takeLower ? lower : upper;
+        if (StartsFolded(hit - anchor, lowerPattern)) {
+            return static_cast<std::size_t>(hit - anchor - begin);
+        }
+        if (takeLower) {
+            lower = next(hit + 1, lowerByte);
+        } else {
+            upper = next(hit + 1, upperByte);
+        }
+    }
+    return std::string_view::npos;
 }
 
 // The window walk itself, over a buffered reader; used for occurrence counts other than 1.
 std::int64_t CountedWindowWalk(SourceReader& reader, std::string_view pattern, std::int32_t n) {
     std::string current(pattern);
     bool folded = false;
-    std::vector<std::uint8_t> scratch;
     std::int32_t count = 0;
     std::uint64_t start = 0;
     for (;;) {
@@ -77,7 +139,7 @@ std::int64_t CountedWindowWalk(SourceReader& reader, std::string_view pattern, s
                 current = support::AsciiLower(current);
                 folded = true;
             }
-            hit = FindFolded(window, current, true, scratch);
+            hit = FindFolded(window, current, true);
         }
         if (hit != std::string_view::npos && ++count == n) {
             return static_cast<std::int64_t>(start + hit);
@@ -87,14 +149,18 @@ std::int64_t CountedWindowWalk(SourceReader& reader, std::string_view pattern, s
 }
 
 // The first occurrence of the lower-case pattern in the file with its letters lower-cased, read in
-// blocks that overlap by one byte less than the pattern, or -1.
-std::int64_t FirstFoldedOccurrence(SourceReader& reader, std::string_view lowerPattern) {
+// blocks that overlap by one byte less than the pattern, or -1 (also when a stop is asked for
+// between two blocks).
+std::int64_t FirstFoldedOccurrence(SourceReader& reader, std::string_view lowerPattern,
+                                   const std::stop_token& stop) {
     const bool letters = HasAsciiLetters(lowerPattern);
-    std::vector<std::uint8_t> scratch;
     const std::size_t step = reader.Capacity() - (lowerPattern.size() - 1);
     for (std::uint64_t offset = 0;; offset += step) {
+        if (stop.stop_requested()) {
+            return -1;
+        }
         const auto block = reader.View(offset, reader.Capacity());
-        const std::size_t hit = FindFolded(block, lowerPattern, letters, scratch);
+        const std::size_t hit = FindFolded(block, lowerPattern, letters);
         if (hit != std::string_view::npos) {
             return static_cast<std::int64_t>(offset + hit);
         }
@@ -110,7 +176,7 @@ std::int64_t FirstFoldedOccurrence(SourceReader& reader, std::string_view lowerP
 // walk stops in that window: at its first byte-for-byte match of the lower-case pattern if it has
 // one (always at or after q), else at q. The first window never looks for that lower-case match,
 // since the switch happens inside it after the exact search.
-std::int64_t FirstOccurrence(SourceReader& reader, std::string_view pattern) {
+std::int64_t FirstOccurrence(SourceReader& reader, std::string_view pattern, const std::stop_token& stop) {
     const auto first = reader.View(0, kWindow);
     if (first.empty()) {
         return -1;
@@ -119,7 +185,7 @@ std::int64_t FirstOccurrence(SourceReader& reader, std::string_view pattern) {
         return static_cast<std::int64_t>(hit);
     }
     const std::string lower = support::AsciiLower(pattern);
-    const std::int64_t q = FirstFoldedOccurrence(reader, lower);
+    const std::int64_t q = FirstFoldedOccurrence(reader, lower, stop);
     if (q < 0) {
         return -1;
     }
@@ -140,6 +206,9 @@ std::int64_t FirstOccurrence(SourceReader& reader, std::string_view pattern) {
 } // namespace
 
 std::int64_t FindPatternInFile(const std::string& path, std::string_view pattern, std::int32_t n) {
+    if (n == 1) {
+        return FindFirstPatternInFile(path, pattern, {});
+    }
     if (pattern.empty() || pattern.size() >= kWindow || n < 1) {
         return -1;
     }
@@ -148,7 +217,20 @@ std::int64_t FindPatternInFile(const std::string& path, std::string_view pattern
         return -1;
     }
     SourceReader reader(fd.Get());
-    return n == 1 ? FirstOccurrence(reader, pattern) : CountedWindowWalk(reader, pattern, n);
+    return CountedWindowWalk(reader, pattern, n);
+}
+
+std::int64_t FindFirstPatternInFile(const std::string& path, std::string_view pattern,
+                                    const std::stop_token& stop) {
+    if (pattern.empty() || pattern.size() >= kWindow) {
+        return -1;
+    }
+    support::UniqueFd fd = OpenRegularFile(path);
+    if (!fd.Valid()) {
+        return -1;
+    }
+    SourceReader reader(fd.Get());
+    return FirstOccurrence(reader, pattern, stop);
 }
 
 } // namespace vellumark::archive

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -11,5 +12,10 @@ namespace vellumark::archive {
 // or -1 (none, empty pattern, pattern of 255 bytes or more, file not readable or not a regular
 // file). Reads in large blocks; the results are exactly those of the window walk.
 std::int64_t FindPatternInFile(const std::string& path, std::string_view pattern, std::int32_t n);
+
+// FindPatternInFile(path, pattern, 1), which stops reading a large file between two blocks once
+// `stop` is asked for; the result is then -1, so a caller that stops checks `stop` itself.
+std::int64_t FindFirstPatternInFile(const std::string& path, std::string_view pattern,
+                                    const std::stop_token& stop);
 
 } // namespace vellumark::archive

@@ -10,5 +10,6 @@ namespace vellumark::book {
 int RunBuild(const std::vector<std::string>& args);
 int RunList(const std::vector<std::string>& args);
 int RunExtract(const std::vector<std::string>& args);
+int RunSearch(const std::vector<std::string>& args);
 
 } // namespace vellumark::book

@@ -6,8 +6,8 @@
 #include "console_message_box.h"
 #include "protect/page_format.h"
 #include "protect/scrambler.h"
+#include "scratch_folder.h"
 #include "support/paths.h"
-#include "support/private_folder.h"
 #include "support/profile_reader.h"
 #include "tool_error.h"
 
@@ -61,19 +61,6 @@ std::string Remark(const archive::ArchiveEntryInfo& entry, bool encryptedPage) {
     }
     return encryptedPage ? "  [encrypted page]" : "";
 }
-
-// The extraction folder of one inspection, removed with everything in it at the end.
-class ScratchFolder {
-public:
-    ScratchFolder() : path_(support::MakePrivateTempFolder()) {}
-    ~ScratchFolder() { support::RemovePrivateFolder(path_); }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::string& Path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 bool StartsWithEncryptedMarker(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -20,6 +20,7 @@ Commands:
   build SRC_DIR -o BOOK   make BOOK from the viewer and the folder SRC_DIR
   list BOOK               list the entries the viewer finds in BOOK
   extract BOOK -C DIR     extract BOOK into DIR exactly as the viewer does
+  search BOOK PHRASE      list the pages of BOOK that hold PHRASE, with titles
 
 Run 'vellumark-book COMMAND --help' for the options of a command,
 'vellumark-book --version' for the version. See vellumark-book(1) and
@@ -36,6 +37,9 @@ int Dispatch(const std::string& command, const std::vector<std::string>& args) {
     }
     if (command == "extract") {
         return RunExtract(args);
+    }
+    if (command == "search") {
+        return RunSearch(args);
     }
     throw UsageError("unknown command '" + command + "'", "");
 }

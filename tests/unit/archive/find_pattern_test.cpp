@@ -153,3 +153,20 @@ TEST(FindPatternInFile, OccurrencesAcrossTheLargeReadBlocks) {
 
 } // namespace
 } // namespace vellumark::archive
+
+namespace vellumark::archive {
+namespace {
+
+TEST(FindFirstPatternInFile, StopsBetweenBlocksOfALargeFile) {
+    TempDir dir;
+    const std::string path = dir / "file";
+    const std::size_t block = std::size_t{1} << 20;
+    WriteFile(path, At(3 * block - 20, "Needle", 3 * block, 'x'));
+    EXPECT_EQ(FindFirstPatternInFile(path, "needle", {}), static_cast<std::int64_t>(3 * block - 20));
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_EQ(FindFirstPatternInFile(path, "needle", stop.get_token()), -1);
+}
+
+} // namespace
+} // namespace vellumark::archive

@@ -3,15 +3,66 @@
 #include <gtk/gtk.h>
 #include <wx/toplevel.h>
 
+#include <algorithm>
+
 namespace vellumark::wx {
+namespace {
+
+// Enough for the window manager's restore, its frame and our own request to settle.
+constexpr int kSettleSteps = 6;
+
+} // namespace
 
 PlacedWindow::PlacedWindow(wxTopLevelWindow* window) : window_(window) {
     handler_ = g_signal_connect_swapped(window_->GetHandle(), "map",
                                         G_CALLBACK(+[](PlacedWindow* self) { self->OnMapped(); }), this);
+    stateHandler_ = g_signal_connect(
+        window_->GetHandle(), "window-state-event",
+        G_CALLBACK(+[](GtkWidget*, GdkEventWindowState* event, PlacedWindow* self) -> gboolean {
+            if ((event->changed_mask & GDK_WINDOW_STATE_MAXIMIZED) != 0 &&
+                (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) == 0 && self->restoreTo_) {
+                self->settleSteps_ = kSettleSteps;
+                self->SettleRestored();
+            }
+            return FALSE;
+        }),
+        this);
+    configureHandler_ =
+        g_signal_connect(window_->GetHandle(), "configure-event",
+                         G_CALLBACK(+[](GtkWidget*, GdkEventConfigure*, PlacedWindow* self) -> gboolean {
+                             if (self->settleSteps_ > 0) {
+                                 self->SettleRestored();
+                             }
+                             return FALSE;
+                         }),
+                         this);
 }
 
 PlacedWindow::~PlacedWindow() {
+    g_signal_handler_disconnect(window_->GetHandle(), configureHandler_);
+    g_signal_handler_disconnect(window_->GetHandle(), stateHandler_);
     g_signal_handler_disconnect(window_->GetHandle(), handler_);
+}
+
+void PlacedWindow::SettleRestored() {
+    GtkWindow* window = GTK_WINDOW(window_->GetHandle());
+    GdkRectangle outer{};
+    gdk_window_get_frame_extents(gtk_widget_get_window(window_->GetHandle()), &outer);
+    const wxRect target = *restoreTo_;
+    if (outer.x == target.x && outer.y == target.y && outer.width == target.width &&
+        outer.height == target.height) {
+        settleSteps_ = 0;
+    }
+    if (settleSteps_ == 0 || --settleSteps_ == 0) {
+        restoreTo_.reset();
+        return;
+    }
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(window, &width, &height);
+    gtk_window_resize(window, std::max(1, width + target.width - outer.width),
+                      std::max(1, height + target.height - outer.height));
+    gtk_window_move(window, target.x, target.y);
 }
 
 void PlacedWindow::KeepAt(const wxPoint& topLeft) {

@@ -93,25 +93,6 @@ WebViewBrowser::WebViewBrowser(wxWindow* parent, HandlerGuard& guard) : guard_(g
     ListenToMouseGestures();
     PutShortcutKeysFirst();
     KeepNoPagesInMemory();
-    KeepPageTextOutOfThePrimarySelection();
-}
-
-WebViewBrowser::~WebViewBrowser() {
-    g_signal_handler_disconnect(gtk_clipboard_get(GDK_SELECTION_PRIMARY), primaryHandler_);
-}
-
-void WebViewBrowser::KeepPageTextOutOfThePrimarySelection() {
-    // The engine hands whatever becomes selected to the desktop's primary selection (pasted with
-    // the middle button) at once, before a page script can undo the selection. While the book
-    // forbids selecting, the viewer gives the primary selection up as soon as it takes it; what
-    // other programs put there is not the viewer's to clear.
-    primaryHandler_ = g_signal_connect(gtk_clipboard_get(GDK_SELECTION_PRIMARY), "owner-change",
-                                       G_CALLBACK(+[](GtkClipboard* primary, GdkEvent*, gpointer self) {
-                                           if (!static_cast<WebViewBrowser*>(self)->selectionEnabled_) {
-                                               gtk_clipboard_clear(primary);
-                                           }
-                                       }),
-                                       this);
 }
 
 void WebViewBrowser::KeepNoPagesInMemory() {

@@ -41,9 +41,6 @@ public:
 class WebViewBrowser : public browser_control::BrowserControl {
 public:
     WebViewBrowser(wxWindow* parent, HandlerGuard& guard);
-    ~WebViewBrowser() override;
-    WebViewBrowser(const WebViewBrowser&) = delete;
-    WebViewBrowser& operator=(const WebViewBrowser&) = delete;
 
     wxWebView* View() const { return view_; }
     // Gives the page itself the keyboard (the toolkit's own focus stops at the frame around it).
@@ -81,7 +78,6 @@ private:
     WebKitWebView* NativeView() const;
     void ListenToMouseGestures();
     void KeepNoPagesInMemory();
-    void KeepPageTextOutOfThePrimarySelection();
     void PutShortcutKeysFirst();
     void ReportGesture(PageGesture gesture);
     void OnZoomScroll(const GdkEventScroll* event);
@@ -94,7 +90,6 @@ private:
     std::unique_ptr<NativeContextMenu> contextMenu_;
     browser_control::ShownDocuments shown_;
     bool selectionEnabled_ = true;
-    unsigned long primaryHandler_ = 0;
     // The next navigation is a load the viewer itself started at an address the view may already
     // show: a reload, or a page meant for a new window (the view takes its address as soon as the
     // load starts). It looks like a jump within the shown document, yet it loads the page and must

@@ -8,8 +8,10 @@
 namespace vellumark::wx {
 namespace {
 
-// Enough for the window manager's restore, its frame and our own request to settle.
-constexpr int kSettleSteps = 6;
+// The window manager's restore, its frame coming back and our own requests all settle within
+// these; after them the window's size is the reader's again.
+constexpr int kSettleSteps = 12;
+constexpr gint64 kSettleMicroseconds = 2'000'000;
 
 } // namespace
 
@@ -22,6 +24,7 @@ PlacedWindow::PlacedWindow(wxTopLevelWindow* window) : window_(window) {
             if ((event->changed_mask & GDK_WINDOW_STATE_MAXIMIZED) != 0 &&
                 (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) == 0 && self->restoreTo_) {
                 self->settleSteps_ = kSettleSteps;
+                self->settleUntil_ = g_get_monotonic_time() + kSettleMicroseconds;
                 self->SettleRestored();
             }
             return FALSE;
@@ -49,12 +52,15 @@ void PlacedWindow::SettleRestored() {
     GdkRectangle outer{};
     gdk_window_get_frame_extents(gtk_widget_get_window(window_->GetHandle()), &outer);
     const wxRect target = *restoreTo_;
+    // A match may still be undone by the frame's borders coming back: the window is watched until
+    // its steps or its time run out.
+    if (--settleSteps_ <= 0 || g_get_monotonic_time() > settleUntil_) {
+        settleSteps_ = 0;
+        restoreTo_.reset();
+        return;
+    }
     if (outer.x == target.x && outer.y == target.y && outer.width == target.width &&
         outer.height == target.height) {
-        settleSteps_ = 0;
-    }
-    if (settleSteps_ == 0 || --settleSteps_ == 0) {
-        restoreTo_.reset();
         return;
     }
     int width = 0;

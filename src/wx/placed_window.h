@@ -2,6 +2,7 @@
 
 #include <wx/gdicmn.h>
 
+#include <cstdint>
 #include <optional>
 
 class wxTopLevelWindow;
@@ -38,7 +39,8 @@ private:
     wxTopLevelWindow* window_;
     std::optional<wxPoint> topLeft_;
     std::optional<wxRect> restoreTo_;
-    int settleSteps_ = 0; // left while restoring; 0: not restoring
+    int settleSteps_ = 0;          // left while restoring; 0: not restoring
+    std::int64_t settleUntil_ = 0; // monotonic microseconds
     unsigned long handler_ = 0;
     unsigned long stateHandler_ = 0;
     unsigned long configureHandler_ = 0;

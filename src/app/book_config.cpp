@@ -5,6 +5,7 @@
 #include "app/picture_bounds.h"
 #include "protect/scrambler.h"
 #include "support/text_helpers.h"
+#include "support/windows_text.h"
 
 namespace vellumark::app {
 namespace {
@@ -51,14 +52,22 @@ bool IsOn(const std::string& value) {
     return value == "1";
 }
 
+// Names and captions of a configuration written on Windows are in its code page; the extracted
+// files' names and the window's texts are UTF-8.
+std::string ReadText(const support::ProfileReader& profile, const char* section, const char* key,
+                     std::string_view defaultValue) {
+    return support::TextFromWindows(profile.ReadString(section, key, defaultValue));
+}
+
 // Captions are shown as UTF-8: a cut inside a character would spoil the whole caption.
 std::string Caption(const std::string& value) {
-    return support::LeftTextAtCharBoundary(value, MaxCaptionLength);
+    return support::LeftTextAtCharBoundary(support::TextFromWindows(value), MaxCaptionLength);
 }
 
 // Pictures are always looked for at the root of the extraction folder, by their file name alone.
 std::string PicturePath(const std::string& value, const std::string& tempFolder) {
-    return support::LeftTextAtCharBoundary(tempFolder + support::FileNamePart(value), MaxCaptionLength);
+    return support::LeftTextAtCharBoundary(
+        tempFolder + support::FileNamePart(support::TextFromWindows(value)), MaxCaptionLength);
 }
 
 } // namespace
@@ -81,13 +90,13 @@ BookConfig ReadBookConfig(const support::ProfileReader& profile, const std::stri
     }
     config.storedPassword = profile.ReadString("Security", "Password", protect::DefaultViewerPassword());
     config.selectionAllowed = IsOn(profile.ReadString("Security", "Select", "1"));
-    const std::string logo = support::TrimSpaces(profile.ReadString("Logo", "Gif", DefaultLogoFileName));
+    const std::string logo = support::TrimSpaces(ReadText(profile, "Logo", "Gif", DefaultLogoFileName));
     config.logoName = support::FileNamePart(logo.empty() ? std::string(DefaultLogoFileName) : logo);
     config.width = profile.ReadInteger("Window", "Width", 2);
     config.height = profile.ReadInteger("Window", "Height", 2);
     config.sizeable = profile.ReadString("Window", "Sizeable", "1") != "0";
-    config.caption = profile.ReadString("Window", "Caption", "Folioscope");
-    config.firstPage = profile.ReadString("HTML", "First", "index.html");
+    config.caption = ReadText(profile, "Window", "Caption", "Folioscope");
+    config.firstPage = ReadText(profile, "HTML", "First", "index.html");
     return config;
 }
 

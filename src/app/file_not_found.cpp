@@ -14,6 +14,10 @@ std::string FileNotFoundText(const FirstFileSearch& search) {
     if (!search.currentFile.empty()) {
         return prefix + search.currentFile;
     }
+    if (search.namedOnCommandLine) {
+        // The argument, not the book, decided what to show.
+        return prefix + "the file named on the command line is an empty name, which names no file.";
+    }
     if (!search.extractionError.empty()) {
         return prefix + "the book attached to " + search.program + " could not be extracted (" +
                search.extractionError + ").";

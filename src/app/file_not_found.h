@@ -22,6 +22,8 @@ struct FirstFileSearch {
     std::string firstPage;
     // The folder the fall-back index files were looked for in.
     std::string folder;
+    // A file was named on the command line (its name is currentFile, which may be empty).
+    bool namedOnCommandLine = false;
 };
 
 // The error start-up shows: "File not found - " and the chosen file; when no file was chosen at

@@ -108,6 +108,13 @@ void TForm1::FormCreate() {
     } const staleFolders{*impl_};
 
     state.StartupFolder = CurrentDirectory();
+    if (state.TempFolder.empty()) {
+        // Without a private folder no book can be extracted, and nothing may be written anywhere
+        // else; the viewer stays open, empty, and the reader can still open files in it.
+        boxes.ShowMessage(state.PrivateFolderProblem, "Error", ui::MessageKind::Error,
+                          ui::MessageButtons::Ok);
+        return;
+    }
 
     PreparedBook book =
         impl_->preload ? impl_->TakePreload() : PrepareBook(state.Extraction, state.TempFolder, boxes);
@@ -165,7 +172,8 @@ void TForm1::FormCreate() {
                                      extraction.cutShort,
                                      state.Extraction.ExtractedFileList.size(),
                                      config.firstPage,
-                                     CurrentDirectory()};
+                                     CurrentDirectory(),
+                                     !state.Arguments.empty()};
         boxes.ShowMessage(FileNotFoundText(search), "Error", ui::MessageKind::Error, ui::MessageButtons::Ok);
         return;
     }
@@ -201,8 +209,11 @@ void TForm1::FormDestroy() {
     }
     archive::DeleteExtractedFiles(state.Extraction);
     ChangeDirectoryQuietly(state.StartupFolder);
-    DeleteQuietly(state.TempFolder + std::string(protect::PageBackupFileName));
-    DeleteQuietly(state.TempFolder + DefaultLogoFileName);
+    if (!state.TempFolder.empty()) {
+        // Without a private folder these names would stand for files of the current directory.
+        DeleteQuietly(state.TempFolder + std::string(protect::PageBackupFileName));
+        DeleteQuietly(state.TempFolder + DefaultLogoFileName);
+    }
     state.Extraction.ExtractedFileList.clear();
     // The private folder is this process's own.
     support::RemovePrivateFolder(state.TempFolder);
@@ -284,7 +295,9 @@ void TForm1::StopSound1Click() {
 }
 
 void TForm1::About1Click() {
-    impl_->services.dialogs.ShowAboutBox(AboutText());
+    // An information box, titled as every other one.
+    impl_->services.boxes.ShowMessage(AboutText(), "Information", ui::MessageKind::Information,
+                                      ui::MessageButtons::Ok);
 }
 void TForm1::About2Click() {
     About1Click();

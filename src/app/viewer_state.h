@@ -28,7 +28,10 @@ struct ViewerState {
     // This process's private folder (made by support::MakePrivateTempFolder): the book is
     // extracted into it and every file the viewer writes goes there. Removed at shutdown.
     std::string TempFolder;
-    // Where private folders are made (support::PrivateFolderBase() in the viewer). Once the first
+    // Empty TempFolder: why no private folder could be made (naming the folders tried). The viewer
+    // then opens empty and writes nothing anywhere.
+    std::string PrivateFolderProblem;
+    // Where the private folder was made (its parent folder in the viewer). Once the first
     // page has shown, the folders viewers killed before their shutdown left there are removed.
     // Empty: none are looked for.
     std::string StaleFolderBase;

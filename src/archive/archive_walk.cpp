@@ -1,5 +1,7 @@
 #include "archive/archive_walk.h"
 
+#include "support/windows_text.h"
+
 #include <vector>
 
 namespace vellumark::archive {
@@ -32,6 +34,11 @@ std::optional<WalkedEntry> ArchiveWalk::Next() {
     WalkedEntry entry;
     entry.header = header;
     entry.name = EntryNameFromBytes(nameBytes.data(), nameBytes.size());
+    if ((header.flags & kFlagUtf8Name) == 0) {
+        // Written on Windows in its code page: the name goes on disk as UTF-8, the form in which
+        // the web view resolves the pages' links to it.
+        entry.name = support::TextFromWindows(entry.name);
+    }
     if (entry.name.empty()) {
         return End(WalkStop::EmptyName);
     }

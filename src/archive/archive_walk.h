@@ -12,7 +12,7 @@ namespace vellumark::archive {
 // One accepted local header, as the walk meets it.
 struct WalkedEntry {
     LocalHeader header;
-    std::string name; // cut at a zero byte; never empty
+    std::string name; // cut at a zero byte, in UTF-8 unless it is not (see Next); never empty
     std::uint64_t headerOffset = 0;
     std::uint64_t dataOffset = 0; // after the name and the extra field
     std::uint64_t dataEnd = 0;    // dataOffset + compressed size (may lie past the end of the file)

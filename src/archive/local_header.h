@@ -26,6 +26,8 @@ constexpr std::size_t kLocalHeaderSize = 30;
 constexpr std::size_t kMaxEntryNameLength = 258;
 
 constexpr std::uint16_t kFlagEncrypted = 0x0001;
+// The name (and comment) are UTF-8; without it they are in the writer's code page.
+constexpr std::uint16_t kFlagUtf8Name = 0x0800;
 constexpr std::uint16_t kMethodStored = 0;
 constexpr std::uint16_t kMethodDeflated = 8;
 

@@ -5,6 +5,7 @@
 #include "support/ini_text.h"
 #include "support/io_error.h"
 #include "support/paths.h"
+#include "support/windows_text.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -89,6 +90,11 @@ bool VerifyPagePassword(const std::string& storedHash, const std::string& passwo
     return crypto_pwhash_str_verify(storedHash.c_str(), password.data(), password.size()) == 0;
 }
 
+bool AnswerMatches(const std::string& answer, const std::string& pagePassword) {
+    return answer == pagePassword ||
+           (!support::IsValidUtf8(pagePassword) && answer == support::Windows1252ToUtf8(pagePassword));
+}
+
 PagePasswordChecker::PagePasswordChecker(ui::MessageBoxService& boxes, ui::InputBoxService& inputs,
                                          std::string storePath)
     : boxes_(boxes), inputs_(inputs), storePath_(std::move(storePath)) {}
@@ -103,7 +109,7 @@ bool PagePasswordChecker::CheckPagePassword(const std::string& pagePassword, con
     request.masked = true;
     request.maxLength = 255;
     const std::string answer = inputs_.ShowInputBox(request).value_or(std::string());
-    if (answer != pagePassword) {
+    if (!AnswerMatches(answer, pagePassword)) {
         return false;
     }
     const auto save = boxes_.ShowMessage("Do you want to save this password to disk", "Confirm",

@@ -50,4 +50,9 @@ private:
 std::string HashPagePassword(const std::string& password);
 bool VerifyPagePassword(const std::string& storedHash, const std::string& password);
 
+// True when the reader's answer opens a page whose password is `pagePassword`: the same bytes, or,
+// for a page written on Windows whose password is not UTF-8, the same text in its code page (the
+// reader types UTF-8).
+bool AnswerMatches(const std::string& answer, const std::string& pagePassword);
+
 } // namespace vellumark::protect

@@ -3,6 +3,7 @@
 #include "archive/find_pattern.h"
 #include "support/paths.h"
 #include "support/text_helpers.h"
+#include "support/windows_text.h"
 
 namespace vellumark::search {
 
@@ -38,6 +39,10 @@ void TForm2::Button3Click() {
 
 void TForm2::Button1Click() {
     const std::string phrase = view_.PhraseText();
+    // A page written on Windows holds a letter such as "é" as its one code-page byte; the phrase
+    // is typed in UTF-8, so its code-page form is looked for too.
+    const std::optional<std::string> codePagePhrase = support::Utf8ToWindows1252(phrase);
+    const bool tryCodePage = codePagePhrase.has_value() && *codePagePhrase != phrase;
     const auto count = static_cast<std::int64_t>(extractedFileList_.size());
     for (std::int64_t i = SearchIndex < 0 ? 0 : SearchIndex; i < count; ++i) {
         const std::string& path = extractedFileList_[static_cast<std::size_t>(i)];
@@ -45,7 +50,8 @@ void TForm2::Button1Click() {
             continue;
         }
         view_.SetStatusText("Searching " + support::FileNamePart(support::AsciiUpper(path)) + "...");
-        if (archive::FindPatternInFile(path, phrase, 1) != -1) {
+        if (archive::FindPatternInFile(path, phrase, 1) != -1 ||
+            (tryCodePage && archive::FindPatternInFile(path, *codePagePhrase, 1) != -1)) {
             // Navigate first: when the browser refuses, the caption and position stay as they were.
             browser_.Navigate(path);
             browser_.ShowPhraseOnNextPage(phrase);

@@ -59,13 +59,44 @@ std::string PrivateFolderBase() {
     return base;
 }
 
-std::string MakePrivateTempFolder() {
-    const std::string base = PrivateFolderBase();
+namespace {
+
+// A new private folder under `base`, ending with '/'; empty (errno set) when none can be made.
+std::string MakePrivateFolderIn(const std::string& base) {
     std::string folder = (base == "/" ? std::string() : base) + "/" + PrivateFolderPrefix + "XXXXXX";
     if (::mkdtemp(folder.data()) == nullptr) {
-        throw std::system_error(errno, std::generic_category(), "Cannot make a private folder " + folder);
+        return {};
     }
     return folder + '/';
+}
+
+} // namespace
+
+std::string MakePrivateTempFolder() {
+    const std::string base = PrivateFolderBase();
+    std::string folder = MakePrivateFolderIn(base);
+    if (!folder.empty()) {
+        return folder;
+    }
+    std::string problem = "Cannot make a private folder in " + base;
+    if (base != SystemTempFolder) {
+        const std::error_code first(errno, std::generic_category());
+        folder = MakePrivateFolderIn(SystemTempFolder);
+        if (!folder.empty()) {
+            return folder;
+        }
+        problem += " (TMPDIR: " + first.message() + ") nor in " + SystemTempFolder;
+    }
+    throw std::system_error(errno, std::generic_category(), problem);
+}
+
+std::string PrivateFolderParent(const std::string& privateFolder) {
+    std::string folder = privateFolder;
+    while (folder.size() > 1 && folder.back() == '/') {
+        folder.pop_back();
+    }
+    const auto slash = folder.find_last_of('/');
+    return slash == std::string::npos ? std::string() : slash == 0 ? "/" : folder.substr(0, slash);
 }
 
 bool RemovePrivateFolder(const std::string& path) {

@@ -11,10 +11,18 @@ inline constexpr const char* PrivateFolderPrefix = "vellumark-";
 // '/', except for "/" itself).
 std::string PrivateFolderBase();
 
+// The system's own temporary folder, where private folders go when $TMPDIR cannot take one.
+inline constexpr const char* SystemTempFolder = "/tmp";
+
 // Makes a new folder that only this user can enter (mode 0700), with a unique name under $TMPDIR
-// (/tmp when unset or empty). The result ends with '/'. Throws std::system_error naming the folder
-// it could not make.
+// (/tmp when unset or empty), or under /tmp when $TMPDIR names a folder that cannot take one (one
+// that does not exist, say). The result ends with '/'. Throws std::system_error naming the folders
+// it tried.
 std::string MakePrivateTempFolder();
+
+// The folder a private folder made by MakePrivateTempFolder lies in (no trailing '/', except for
+// "/" itself).
+std::string PrivateFolderParent(const std::string& privateFolder);
 
 // Removes the folder and everything in it. Symbolic links found inside are removed, never followed,
 // so nothing outside the folder is touched. True when the folder is gone afterwards.

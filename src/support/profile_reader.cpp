@@ -38,6 +38,12 @@ ProfileReader ProfileReader::FromText(std::string_view text) {
 }
 
 void ProfileReader::Parse(std::string_view text) {
+    // Notepad starts the files it saves as UTF-8 with a byte-order mark; it is not part of the
+    // first line, which may open a section.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+        text.remove_prefix(kByteOrderMark.size());
+    }
     std::map<std::string, std::string>* current = nullptr;
     std::size_t pos = 0;
     while (pos < text.size()) {

@@ -18,10 +18,6 @@ public:
     virtual std::optional<std::string> ShowOpenFileDialog(const std::string& filter,
                                                           const std::string& initialFolder,
                                                           const std::string& initialName) = 0;
-
-    // The about box: an information box with one OK button. Lines of `text` are separated by
-    // "\r" (a carriage return stands for a line break).
-    virtual void ShowAboutBox(const std::string& text) = 0;
 };
 
 // The full-text search dialog, created once and kept hidden between showings so that its phrase

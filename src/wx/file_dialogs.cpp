@@ -2,7 +2,6 @@
 
 #include "termination_signals.h"
 #include "text_convert.h"
-#include "titled_message_dialog.h"
 
 #include <wx/filedlg.h>
 
@@ -22,15 +21,6 @@ std::optional<std::string> FileDialogs::ShowOpenFileDialog(const std::string& fi
         return std::nullopt;
     }
     return PathFromWx(dialog.GetPath());
-}
-
-void FileDialogs::ShowAboutBox(const std::string& text) {
-    if (TerminationSignals::Received() != 0) {
-        return;
-    }
-    TitledMessageDialog dialog(parent_ ? parent_() : nullptr, MessageTextToWx(text), "About",
-                               wxOK | wxICON_INFORMATION | wxCENTRE);
-    dialog.ShowModal();
 }
 
 } // namespace vellumark::wx

@@ -15,7 +15,6 @@ public:
 
     std::optional<std::string> ShowOpenFileDialog(const std::string& filter, const std::string& initialFolder,
                                                   const std::string& initialName) override;
-    void ShowAboutBox(const std::string& text) override;
 
 private:
     std::function<wxWindow*()> parent_;

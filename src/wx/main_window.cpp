@@ -314,6 +314,7 @@ void MainWindow::ShowAtStart() {
     }
     if (maximizeWhenShown_) {
         placed_->Release();
+        placed_->RestoreFirstTo(frame_->GetRect());
     } else {
         placed_->KeepAt(frame_->GetPosition());
     }

@@ -4,6 +4,14 @@
 #include "text_convert.h"
 #include "titled_message_dialog.h"
 
+#include "support/wrapped_text.h"
+
+#include <wx/dcscreen.h>
+#include <wx/display.h>
+#include <wx/settings.h>
+
+#include <algorithm>
+
 namespace vellumark::wx {
 namespace {
 
@@ -52,6 +60,26 @@ ui::MessageAnswer EndingAnswer(ui::MessageButtons buttons) {
     return ui::MessageAnswer::Ok;
 }
 
+// Lines of about this many characters read well; longer ones tire the eye.
+constexpr int kReadableCharacters = 72;
+// What the box puts beside its text (icon, margins) and the window manager around it.
+constexpr int kBoxBesidesText = 160;
+
+// The toolkit's box is as wide as its longest line: a long explanation (a path, then advice) made
+// a box wider than the screen, its end out of sight. Lines are broken at a readable width, and
+// never wider than the screen leaves room for.
+wxString WrappedToScreen(const wxString& message, wxWindow* parent) {
+    wxScreenDC dc;
+    dc.SetFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT));
+    const int display = parent != nullptr ? wxDisplay::GetFromWindow(parent) : wxNOT_FOUND;
+    const wxRect screen =
+        wxDisplay(display == wxNOT_FOUND ? 0U : static_cast<unsigned>(display)).GetClientArea();
+    const int maxWidth = std::min(dc.GetCharWidth() * kReadableCharacters, screen.width - kBoxBesidesText);
+    return ToWx(support::WrapText(FromWx(message), maxWidth, [&dc](std::string_view text) {
+        return dc.GetTextExtent(wxString::FromUTF8(text.data(), text.size())).GetWidth();
+    }));
+}
+
 } // namespace
 
 ui::MessageAnswer MessageBoxDialog::ShowMessage(const std::string& text, const std::string& title,
@@ -64,7 +92,8 @@ ui::MessageAnswer MessageBoxDialog::ShowMessage(const std::string& text, const s
     while (message.EndsWith("\n")) {
         message.RemoveLast();
     }
-    TitledMessageDialog dialog(parent_ ? parent_() : nullptr, message, ToWx(title),
+    wxWindow* parent = parent_ ? parent_() : nullptr;
+    TitledMessageDialog dialog(parent, WrappedToScreen(message, parent), ToWx(title),
                                ButtonStyle(buttons) | IconStyle(kind) | wxCENTRE);
     if (buttons == ui::MessageButtons::AbortRetry) {
         dialog.SetYesNoLabels("&Abort", "&Retry");

@@ -2,6 +2,7 @@
 
 #include <wx/gdicmn.h>
 
+#include <cstdint>
 #include <optional>
 
 class wxTopLevelWindow;
@@ -24,13 +25,25 @@ public:
     void KeepAt(const wxPoint& topLeft);
     // Lets the window manager place the window (a maximised window needs no position).
     void Release() { topLeft_.reset(); }
+    // The window is shown maximised; its first restore brings it to `normal` (outer place and
+    // size). The window manager would restore it to the size it had before the toolkit sized it,
+    // the smallest window there is, at the top-left.
+    void RestoreFirstTo(const wxRect& normal) { restoreTo_ = normal; }
 
 private:
     void OnMapped();
+    // Moves the restored window a step nearer to restoreTo_: the frame the window manager draws
+    // around it is only known once it is there, so each step measures the last one.
+    void SettleRestored();
 
     wxTopLevelWindow* window_;
     std::optional<wxPoint> topLeft_;
+    std::optional<wxRect> restoreTo_;
+    int settleSteps_ = 0;          // left while restoring; 0: not restoring
+    std::int64_t settleUntil_ = 0; // monotonic microseconds
     unsigned long handler_ = 0;
+    unsigned long stateHandler_ = 0;
+    unsigned long configureHandler_ = 0;
 };
 
 } // namespace vellumark::wx

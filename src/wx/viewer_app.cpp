@@ -91,10 +91,17 @@ bool ViewerApp::OnInit() {
     signals_ = std::make_unique<TerminationSignals>([this](int signal) { OnTerminationSignal(signal); });
 
     try {
-        state_.TempFolder = support::MakePrivateTempFolder();
-        folderInUse_ = support::MarkFolderInUse(state_.TempFolder);
-        StartBookPreload();
-        state_.StaleFolderBase = support::PrivateFolderBase();
+        try {
+            state_.TempFolder = support::MakePrivateTempFolder();
+        } catch (const std::system_error& error) {
+            // Start-up tells the reader and opens an empty viewer.
+            state_.PrivateFolderProblem = error.what();
+        }
+        if (!state_.TempFolder.empty()) {
+            folderInUse_ = support::MarkFolderInUse(state_.TempFolder);
+            StartBookPreload();
+            state_.StaleFolderBase = support::PrivateFolderParent(state_.TempFolder);
+        }
         state_.PagePasswordFolder = protect::DefaultPagePasswordFolder();
         state_.HomeFolder = support::WithTrailingSlash(support::HomeFolder());
         state_.Arguments = arguments_;

@@ -21,20 +21,26 @@
 namespace vellumark::wx {
 namespace {
 
-// Pages of a book that forbids selection get this at the start of every document: nothing can
-// be selected, dragged out or copied, by mouse, keyboard or script-free menus.
+// Pages of a book that forbids selection get this at the start of every document: the reader
+// selects, drags out or copies nothing, by mouse, keyboard or script-free menus. Every selection
+// the reader starts asks "selectstart" first, which is refused; the engine's own find still
+// selects its match, to scroll to it and mark it. (A style that makes all text unselectable
+// stopped the find too, and never reached the text inside form fields.) Form fields select their
+// text without asking (a key with Shift, say), so a selection there is undone at once.
 constexpr const char* kNoSelectionScript = R"JS(
 (function () {
-  var css = '*, *::before, *::after { -webkit-user-select: none !important; user-select: none !important; }';
-  function addStyle() {
-    var style = document.createElement('style');
-    style.textContent = css;
-    (document.head || document.documentElement).appendChild(style);
-  }
-  if (document.documentElement) { addStyle(); } else { document.addEventListener('DOMContentLoaded', addStyle); }
   ['copy', 'cut', 'selectstart', 'dragstart'].forEach(function (type) {
     document.addEventListener(type, function (e) { e.preventDefault(); e.stopPropagation(); }, true);
   });
+  function collapse(field) {
+    try {
+      if (field && typeof field.selectionEnd === 'number' && field.selectionStart !== field.selectionEnd) {
+        field.setSelectionRange(field.selectionEnd, field.selectionEnd);
+      }
+    } catch (e) { /* a field without a text selection */ }
+  }
+  document.addEventListener('select', function (e) { collapse(e.target); }, true);
+  document.addEventListener('selectionchange', function () { collapse(document.activeElement); });
   if (window.getSelection) { window.getSelection().removeAllRanges(); }
 })();
 )JS";
@@ -86,6 +92,16 @@ WebViewBrowser::WebViewBrowser(wxWindow* parent, HandlerGuard& guard) : guard_(g
     ApplyUserScripts();
     ListenToMouseGestures();
     PutShortcutKeysFirst();
+    KeepNoPagesInMemory();
+}
+
+void WebViewBrowser::KeepNoPagesInMemory() {
+    // A page of the book is readable on disk only while the page hooks hold it so; Back and
+    // Forward must read it afresh through them (a password asked again, a refused page refused),
+    // never show what an earlier visit left in WebKit's back/forward cache or its memory cache.
+    webkit_settings_set_enable_page_cache(webkit_web_view_get_settings(NativeView()), FALSE);
+    webkit_web_context_set_cache_model(webkit_web_view_get_context(NativeView()),
+                                       WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
 }
 
 namespace {

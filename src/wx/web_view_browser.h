@@ -77,6 +77,7 @@ private:
     void ReportFileEvent(const std::string& uri, const std::function<void(const std::string&)>& report);
     WebKitWebView* NativeView() const;
     void ListenToMouseGestures();
+    void KeepNoPagesInMemory();
     void PutShortcutKeysFirst();
     void ReportGesture(PageGesture gesture);
     void OnZoomScroll(const GdkEventScroll* event);

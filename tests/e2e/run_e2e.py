@@ -25,6 +25,8 @@ from viewer_harness import (BLUE, GREEN, RED, YELLOW, Screen, TestFailure, Viewe
 
 CAPTION = "E2E Book"
 PASSWORD_TITLE = "This Viewer requires a password."
+# The caption of a viewer without a book (the configuration's default).
+CAPTION_OF_BARE_VIEWER = "Folioscope"
 
 
 class Case:
@@ -485,6 +487,59 @@ def line_feed_encrypted_page_asks(case):
     line_feed_page_asks(case, encrypt=True)
 
 
+WHITE = (255, 255, 255)
+
+
+def history_passes_the_page_hooks(case):
+    """Back and Forward into a page with a password load it from its file through the page hooks:
+    the answer given now decides what shows, never what the view kept from an earlier visit."""
+    locked = colour_page(BLUE, marker="locked words").replace(
+        "<body", "\r\n<!--PASSWORD=\"opensesame\" PAGE=\"e2e\"-->\r\n<body", 1)
+    book = case.make_book({
+        "index.html": colour_page(RED, link="locked.html", marker="open"),
+        "locked.html": locked,
+    })
+    viewer = case.start(book)
+    case.expect_page(RED, "the first page")
+
+    def answer(password):
+        prompt = viewer.window("Password for this page")
+        if password is None:
+            viewer.screen.xdotool("windowfocus", "--sync", prompt, check=False)
+            viewer.screen.xdotool("key", "Escape")
+            return
+        viewer.type_into(prompt, password)
+        if password != "opensesame":
+            return  # a wrong answer is not offered for saving
+        confirm = viewer.window("Confirm")
+        viewer.screen.xdotool("windowfocus", "--sync", confirm, check=False)
+        viewer.screen.xdotool("key", "Escape")  # not saved: every visit asks
+
+    def key(keys):
+        viewer.screen.xdotool("windowfocus", "--sync", viewer.window(CAPTION), check=False)
+        viewer.screen.xdotool("key", keys)
+
+    viewer.click(*case.page_point())
+    answer("opensesame")
+    case.expect_page(BLUE, "the locked page, opened")
+    case.click_button("Back")
+    case.expect_page(RED, "the first page after Back")
+    case.click_button("Forward")
+    answer(None)
+    # The page stops at its password comment with "Invalid Password": no coloured body.
+    case.expect_page(WHITE, "the locked page refused after Forward and a cancelled question")
+    key("alt+Left")
+    case.expect_page(RED, "the first page after Alt+Left")
+    key("alt+Right")
+    answer("opensesame")
+    case.expect_page(BLUE, "the locked page opened after Alt+Right and the right password")
+    key("ctrl+b")
+    case.expect_page(RED, "the first page after Ctrl+B")
+    key("ctrl+f")
+    answer("wrong")
+    case.expect_page(WHITE, "the locked page refused after Ctrl+F and a wrong password")
+
+
 def jump_inside_a_frame(case):
     """A jump to a fragment of the document a frame shows loads nothing: the page in the frame is not
     made readable again, and nobody is asked for anything."""
@@ -564,6 +619,47 @@ def window_minus_one(case):
     # Both sides small: (width, height) <= (8, 8) as tuples would let any height through.
     wait_until("the smallest window", lambda: all(side <= 8 for side in viewer.geometry(window)[2:]),
                timeout=10)
+
+
+def window_maximised_restores(case):
+    # Under a window manager: the reader restores the maximised window with a double click on its
+    # title bar, and gets the designed window.
+    viewer = case.start(case.make_book({"index.html": colour_page(RED)}, "--set", "Window.Width=1",
+                                       "--set", "Window.Height=300"))
+    case.expect_page(RED, "the first page")
+    window = viewer.window(CAPTION)
+    case.expect_outer(window, (0, 0, 1280, 1024), "the maximised window")
+    _, top, _, _ = case.screen.geometry(window)
+    viewer.screen.xdotool("mousemove", "640", str(max(top // 2, 1)), "click", "--repeat", "2", "--delay", "80", "1")
+    case.expect_outer(window, (188, 147, 772, 546), "the restored window at its designed size and place")
+    case.expect_page(RED, "the first page in the restored window")
+
+
+def startup_message_fits_the_screen(case):
+    # The bare viewer has no book: its explanation names the program's path and ends with advice,
+    # which must stay on the screen, in lines of a readable length, on a wide and a narrow screen.
+    for width, height in ((1280, 1024), (640, 480)):
+        case.screen = Screen(width, height, window_manager=case.args.window_manager)
+        case.viewer = Viewer(case.screen, case.args.viewer, workdir=case.workdir)
+        box = case.viewer.window("Error")
+        seen = []
+
+        def fits():
+            seen.append(case.screen.outer_geometry(box))
+            x, y, w, h = seen[-1]
+            return x >= 0 and y >= 0 and x + w <= width and y + h <= height and w <= 800
+        try:
+            wait_until(f"the message box within the {width} x {height} screen", fits, timeout=10)
+        except TestFailure as failure:
+            raise TestFailure(f"{failure}; last seen at {seen[-1] if seen else None}") from None
+        case.screen.xdotool("windowfocus", "--sync", box, check=False)
+        case.screen.xdotool("key", "Return")
+        # The empty viewer stays, for the reader to open files in.
+        case.viewer.window(CAPTION_OF_BARE_VIEWER)
+        case.viewer.close()
+        case.viewer = None
+        case.screen.close()
+        case.screen = None
 
 
 def search_dialog_place(case):
@@ -787,10 +883,13 @@ CASES = {f.__name__: f for f in (
     page_password_asked_on_every_visit,
     line_feed_plain_page_asks,
     line_feed_encrypted_page_asks,
+    history_passes_the_page_hooks,
     jump_inside_a_frame,
     history_ends,
     window_minus_one,
+    window_maximised_restores,
     search_dialog_place,
+    startup_message_fits_the_screen,
     open_from_home,
     print_to_home,
     references_in_another_case,

@@ -8,6 +8,7 @@ the book. Run one case by name.
 
 import http.server
 import os
+import subprocess
 import sys
 import threading
 import time
@@ -158,7 +159,7 @@ def shows_somewhere(case, colour):
                for y in range(top + 5, bottom - 5, 40))
 
 
-def find_shows_the_match(case):
+def find_shows_the_match(case, *options):
     """A find opens the page scrolled to the phrase, far down the page; F3 repeats it from the main
     window without the dialog."""
     phrase = "lighthouse keeper"
@@ -167,7 +168,7 @@ def find_shows_the_match(case):
         "a.html": phrase_page((RED, GREEN, RED), phrase),
         "b.html": phrase_page((BLUE, GREEN, BLUE), "The Lighthouse Keeper"),
         "c.html": phrase_page((RED, BLUE, RED), "").replace("<p ", f"<p title='{phrase}' "),
-    })
+    }, *options)
     viewer = case.start(book)
     case.expect_page(YELLOW, "the first page")
     # F3 before any find opens the dialog.
@@ -194,6 +195,43 @@ def find_shows_the_match(case):
     box = viewer.window("Information")
     case.screen.xdotool("windowfocus", "--sync", box, check=False)
     press(case, "Return")
+
+
+def find_shows_the_match_without_selection(case):
+    """A book that forbids selecting its text still has its finds shown."""
+    find_shows_the_match(case, "--set", "Security.Select=0")
+
+
+def primary_selection(case):
+    """What a middle click would paste now."""
+    return case.screen.run("xclip", "-o", "-selection", "primary", check=False)
+
+
+def nothing_selected_without_selection(case):
+    """A book that forbids selecting its text lets none reach the desktop's primary selection,
+    neither the page's text nor the text in a form field."""
+    text = "field words never to be pasted"
+    field = (f"<textarea style='display:block;width:100%;height:200px;font-size:24px'>{text}</textarea>"
+             f"<p style='font-size:32px'>page words never to be pasted</p>")
+    book = case.make_book({"index.html": colour_page(YELLOW, marker="start").replace("</body>", field + "</body>")},
+                          "--set", "Security.Select=0")
+    case.start(book)
+    x, top, _ = page_area(case)
+    case.viewer.wait_for_colour(x, top + 260, YELLOW, "the page below the field")
+    subprocess.run(["xclip", "-selection", "primary", "-i"], input="before", text=True, env=case.screen.env(),
+                   timeout=20, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # Into the field: the keyboard selects its line, then a triple click selects it with the mouse.
+    case.viewer.click(x, top + 100)
+    press(case, "End", "shift+Home", "ctrl+a")
+    case.screen.xdotool("click", "--repeat", "3", "--delay", "80", "1")
+    # Then the page's own text, by a triple click and by dragging across it.
+    case.screen.xdotool("mousemove", str(x), str(top + 230), "click", "--repeat", "3", "--delay", "80", "1")
+    case.screen.xdotool("mousemove", "5", str(top + 230), "mousedown", "1", "mousemove", str(x + 200),
+                        str(top + 230), "mouseup", "1")
+    time.sleep(1)
+    pasted = primary_selection(case)
+    if "never" in pasted:
+        raise TestFailure(f"the primary selection holds the book's text: {pasted!r}")
 
 
 def block_page(link, background):
@@ -417,6 +455,8 @@ CASES = {f.__name__: f for f in (
     keys_reach_the_page,
     reader_keys,
     find_shows_the_match,
+    find_shows_the_match_without_selection,
+    nothing_selected_without_selection,
     zoom,
     links_leave_the_book,
     window_minimum_size,

@@ -1,5 +1,6 @@
 #include "book_plan.h"
 
+#include "app/builtin_assets.h"
 #include "archive/local_header.h"
 #include "config_keys.h"
 #include "file_io.h"
@@ -9,6 +10,7 @@
 #include "support/paths.h"
 #include "support/profile_reader.h"
 #include "support/text_helpers.h"
+#include "support/windows_text.h"
 #include "tool_error.h"
 #include "zip_writer.h"
 
@@ -110,6 +112,29 @@ void OrderFirstPage(const PlanRequest& request, BookPlan& plan) {
     plan.firstPageMatches = choice->matches;
     const auto page = plan.entries.begin() + static_cast<long>(choice->page);
     std::rotate(page, page + 1, plan.entries.end());
+}
+
+// The viewer shows the book's logo only from the folder of the page it opens first (matching the
+// name in any letter case); a logo file elsewhere in the book is passed over for the built-in one.
+void CheckLogoPlace(const std::vector<std::string>& paths, const std::string& logoName, BookPlan& plan) {
+    const std::string firstFolder =
+        plan.firstPage.substr(0, plan.firstPage.size() - support::FileNamePart(plan.firstPage).size());
+    const std::string wanted = support::AsciiLower(logoName);
+    std::string elsewhere;
+    for (const auto& path : paths) {
+        if (support::AsciiLower(support::FileNamePart(path)) != wanted) {
+            continue;
+        }
+        if (support::AsciiLower(path) == support::AsciiLower(firstFolder) + wanted) {
+            return;
+        }
+        elsewhere = path;
+    }
+    if (!elsewhere.empty()) {
+        plan.warnings.push_back("the logo " + elsewhere + " is not shown: the viewer looks for " + logoName +
+                                " in the folder of the first page " + plan.firstPage +
+                                " and shows its built-in logo instead");
+    }
 }
 
 } // namespace
@@ -237,6 +262,16 @@ BookPlan PlanBook(const PlanRequest& request) {
     std::rotate(plan.entries.begin(), firstFile, firstFile + 1);
     const auto paths = ExtractedPaths(plan.entries);
     plan.firstPage = paths[*PageTheViewerOpens(paths, plan.firstValue)];
+    const auto stored = std::find_if(plan.entries.begin(), plan.entries.end(),
+                                     [](const PlannedEntry& e) { return e.isConfig; });
+    const std::string logo = support::TrimSpaces(
+        stored == plan.entries.end()
+            ? std::string()
+            : support::ProfileReader::FromText(stored->configText).ReadString("Logo", "Gif", ""));
+    CheckLogoPlace(paths,
+                   support::FileNamePart(logo.empty() ? std::string(app::DefaultLogoFileName)
+                                                      : support::TextFromWindows(logo)),
+                   plan);
     return plan;
 }
 

@@ -228,7 +228,14 @@ TEST_F(CommandsTest, StopSoundSearchAboutAndExit) {
 
     Form().About1Click();
     Form().About2Click();
-    EXPECT_EQ(dialogs.aboutTexts, (Calls{AboutText(), AboutText()}));
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    for (const auto& about : boxes.shown) {
+        EXPECT_EQ(about.text, AboutText());
+        EXPECT_EQ(about.title, "Information");
+        EXPECT_EQ(about.kind, ui::MessageKind::Information);
+        EXPECT_EQ(about.buttons, ui::MessageButtons::Ok);
+    }
+    boxes.shown.clear();
 
     Form().ExplorerButton7Click();
     Form().Exit1Click();

@@ -150,6 +150,29 @@ TEST_F(BookConfigTest, LogoAndSizeValues) {
     }
 }
 
+// A configuration saved on Windows in its code page: "\xE9" is "é", "\x80" is "€".
+TEST_F(BookConfigTest, NamesAndCaptionsInTheWindowsCodePageAreReadAsUtf8) {
+    const std::string scrambled = protect::ScrambleValue("secret");
+    const BookConfig c = Read("[Buttons]\nBackText=Caf\xE9\nBackFocus=pics\\caf\xE9.bmp\n"
+                              "[Menu]\nAboutText=\x80 Caf\xE9\n"
+                              "[Security]\nPassword=" +
+                              scrambled +
+                              "\n"
+                              "[Logo]\nGif=Caf\xE9.gif\n"
+                              "[Window]\nCaption=Caf\xE9\n"
+                              "[HTML]\nFirst=caf\xE9.htm\n");
+    EXPECT_EQ(c.buttons[0].caption, "Caf\u00E9");
+    EXPECT_EQ(c.buttons[0].focusedPicture, folder_ / "caf\u00E9.bmp");
+    EXPECT_EQ(c.menuCaptions[static_cast<std::size_t>(MenuItem::About1)], "\u20AC Caf\u00E9");
+    EXPECT_EQ(c.logoName, "Caf\u00E9.gif");
+    EXPECT_EQ(c.caption, "Caf\u00E9");
+    EXPECT_EQ(c.firstPage, "caf\u00E9.htm");
+    // The viewer password is stored scrambled, in bytes of its own: never converted.
+    EXPECT_EQ(c.storedPassword, scrambled);
+    // UTF-8 stays as it is.
+    EXPECT_EQ(Read("[Window]\nCaption=Caf\xC3\xA9\n").caption, "Caf\u00E9");
+}
+
 TEST_F(BookConfigTest, StoredPasswordIsReadAsText) {
     const std::string scrambled = protect::ScrambleValue("secret");
     EXPECT_EQ(Read("[Security]\nPassword=" + scrambled + "\n").storedPassword, scrambled);

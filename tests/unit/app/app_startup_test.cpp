@@ -50,6 +50,37 @@ TEST_F(StartupTest, NormalStartShowsTheBooksFirstPageAndShutdownRemovesEverythin
     EXPECT_TRUE(state.Extraction.ExtractedFileList.empty());
 }
 
+// No private folder could be made: the viewer says why, opens empty, and neither writes nor deletes
+// anything, least of all files of the current directory that bear the names of its own.
+TEST_F(StartupTest, WithoutAPrivateFolderTheViewerOpensEmpty) {
+    WriteBook({{"index.html", "<p>first</p>"}});
+    support::RemovePrivateFolder(state.TempFolder);
+    state.TempFolder.clear();
+    state.PrivateFolderProblem =
+        "Cannot make a private folder in /nowhere (TMPDIR: No such file or directory) "
+        "nor in /tmp: Permission denied";
+    startDir.Write("$.$", "the reader's own");
+    startDir.Write("rhcorner.gif", "the reader's own");
+    startDir.Write("index.html", "the reader's own");
+
+    Form().FormCreate();
+    ASSERT_EQ(BoxTexts(), std::vector<std::string>{state.PrivateFolderProblem});
+    EXPECT_EQ(boxes.shown[0].title, "Error");
+    EXPECT_TRUE(browser.navigated.empty());
+    EXPECT_TRUE(window.shownAtStart);
+    EXPECT_TRUE(window.logoPaths.empty());
+    EXPECT_EQ(window.terminationRequests, 0);
+    // The reader can still open files.
+    Form().ShowDocument(startDir / "index.html");
+    EXPECT_EQ(browser.navigated, std::vector<std::string>{startDir / "index.html"});
+
+    Form().FormDestroy();
+    for (const char* name : {"$.$", "rhcorner.gif", "index.html"}) {
+        EXPECT_EQ(ReadFile(startDir / name), "the reader's own") << name;
+    }
+    EXPECT_EQ(CurrentDirectory(), startDir.path());
+}
+
 TEST_F(StartupTest, ABookMadeByInfoZipOpens) {
     testing::TempFolder source;
     source.Write("KESTRA.CFG",
@@ -81,6 +112,9 @@ TEST_F(StartupTest, AMissingFirstFileStopsStartupWithItsMessage) {
          "there is no index.html or index.htm in " +
              startDir.path() + "."},
         {"relative argument resolved in the book folder", {"other.htm"}, "File not found - other.htm"},
+        {"an empty argument",
+         {""},
+         "File not found - the file named on the command line is an empty name, which names no file."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

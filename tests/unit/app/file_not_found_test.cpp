@@ -19,6 +19,15 @@ TEST(FileNotFoundText, NamesTheFileOrWhatIsMissing) {
     } cases[] = {
         {"a chosen file keeps the fixed text", [](FirstFileSearch& s) { s.currentFile = "other.htm"; },
          "File not found - other.htm"},
+        {"a named file keeps the fixed text",
+         [](FirstFileSearch& s) {
+             s.currentFile = "other.htm";
+             s.namedOnCommandLine = true;
+         },
+         "File not found - other.htm"},
+        {"an empty name on the command line is what was asked for",
+         [](FirstFileSearch& s) { s.namedOnCommandLine = true; },
+         "File not found - the file named on the command line is an empty name, which names no file."},
         {"no book", [](FirstFileSearch& s) { s.bookFound = false; },
          "File not found - no book is attached to /books/atlas, no file was named on its command line, and "
          "there is no index.html or index.htm in /home/reader/."},

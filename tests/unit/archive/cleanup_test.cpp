@@ -104,12 +104,19 @@ TEST_F(Cleanup, WhatCannotBeDeletedKeepsItsFolders) {
 
 class PrivateFolder : public ::testing::Test {
 protected:
+    // The value before the test's first call comes back at its end.
     void SetTmpdir(const std::string& value) {
-        const char* old = std::getenv("TMPDIR");
-        saved_ = old ? std::optional<std::string>(old) : std::nullopt;
+        if (!changed_) {
+            const char* old = std::getenv("TMPDIR");
+            saved_ = old ? std::optional<std::string>(old) : std::nullopt;
+            changed_ = true;
+        }
         ::setenv("TMPDIR", value.c_str(), 1);
     }
     void TearDown() override {
+        if (!changed_) {
+            return;
+        }
         if (saved_) {
             ::setenv("TMPDIR", saved_->c_str(), 1);
         } else {
@@ -121,6 +128,7 @@ protected:
 
 private:
     std::optional<std::string> saved_;
+    bool changed_ = false;
 };
 
 TEST_F(PrivateFolder, IsMadeUnderTmpdirForThisUserOnly) {
@@ -135,14 +143,24 @@ TEST_F(PrivateFolder, IsMadeUnderTmpdirForThisUserOnly) {
     EXPECT_NE(support::MakePrivateTempFolder(), folder) << "each call its own folder";
 }
 
-TEST_F(PrivateFolder, FailureNamesTheFolder) {
-    SetTmpdir(dir / "missing");
-    try {
-        support::MakePrivateTempFolder();
-        FAIL() << "no error";
-    } catch (const std::system_error& e) {
-        EXPECT_NE(std::string(e.what()).find(dir / "missing/vellumark-"), std::string::npos) << e.what();
+// A TMPDIR that names no folder (a typing error, a folder since removed) once ended the viewer
+// before it had a window.
+TEST_F(PrivateFolder, AnUnusableTmpdirFallsBackToTheSystemsFolder) {
+    testing::WriteFile(dir / "file", "not a folder");
+    for (const std::string& unusable : {dir / "missing", dir / "file"}) {
+        SCOPED_TRACE(unusable);
+        SetTmpdir(unusable);
+        const std::string folder = support::MakePrivateTempFolder();
+        EXPECT_TRUE(folder.starts_with(std::string(support::SystemTempFolder) + "/vellumark-")) << folder;
+        EXPECT_EQ(support::PrivateFolderParent(folder), support::SystemTempFolder);
+        EXPECT_TRUE(support::RemovePrivateFolder(folder));
     }
+}
+
+TEST(PrivateFolderParent, IsTheFolderAPrivateFolderLiesIn) {
+    EXPECT_EQ(support::PrivateFolderParent("/tmp/vellumark-abc123/"), "/tmp");
+    EXPECT_EQ(support::PrivateFolderParent("/vellumark-abc123/"), "/");
+    EXPECT_EQ(support::PrivateFolderParent("/a/b/vellumark-abc123"), "/a/b");
 }
 
 TEST_F(PrivateFolder, RemovalTakesEverythingAndFollowsNoLink) {

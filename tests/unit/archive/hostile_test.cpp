@@ -165,7 +165,8 @@ TEST_F(HostileBook, DeepNestingAndOddNames) {
     EXPECT_EQ(Extracted(deep + "x"), "deep");
     EXPECT_EQ(Extracted("a/b/c.txt"), "c");
     EXPECT_EQ(Extracted("dot.txt"), "dot");
-    EXPECT_EQ(Extracted("sp ace/\x01\x7f\xff.txt"), "bytes");
+    // Not UTF-8, so read in the Windows code page: 0xFF is "\u00FF".
+    EXPECT_EQ(Extracted("sp ace/\x01\x7f\xc3\xbf.txt"), "bytes");
     EXPECT_EQ(Extracted(std::string(250, 'n')), "long");
 }
 

@@ -24,13 +24,11 @@ public:
         openAnswers.pop_front();
         return answer;
     }
-    void ShowAboutBox(const std::string& text) override { aboutTexts.push_back(text); }
 
     std::deque<std::optional<std::string>> openAnswers;
     std::vector<std::string> openFilters;
     std::vector<std::string> openInitialFolders;
     std::vector<std::string> openInitialNames;
-    std::vector<std::string> aboutTexts;
 };
 
 class FakeSearchDialog : public ui::SearchDialogService {

@@ -99,6 +99,12 @@ TEST_F(ProtectPagePasswordTest, WrongOrCancelledAnswersRefuseWithoutAnyBox) {
         {"cancelled", "secret", std::nullopt, false},
         {"cancel opens an empty password", "", std::nullopt, true},
         {"empty answer opens an empty password", "", std::string(""), true},
+        // A page written on Windows: "caf\xE9" is "café" in its code page; the reader types UTF-8.
+        {"a code-page password opens to the same text typed", "caf\xE9", std::string("caf\xC3\xA9"), true},
+        {"a code-page password opens to its own bytes", "caf\xE9", std::string("caf\xE9"), true},
+        {"a code-page password still wants the same letter", "caf\xE9", std::string("caf\xC3\xA8"), false},
+        {"a UTF-8 password is never read as the code page", "caf\xC3\xA9", std::string("caf\xC3\x83\xC2\xA9"),
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -38,6 +38,9 @@ TEST(ProfileReader, ReadStringKeepsTheReadingContract) {
         {"comment lines skipped", "[A]\n;k=1\n", "A", ";k", "d", "d"},
         {"no final line end", "[A]\nk=last", "A", "k", "d", "last"},
         {"keys of a later section are its own", "[A]\nk=1\n[B]\nk=2\n", "B", "k", "d", "2"},
+        {"a byte-order mark keeps the first section", "\xEF\xBB\xBF[A]\r\nk=v\r\n", "A", "k", "d", "v"},
+        {"a byte-order mark keeps a first section with blanks", "\xEF\xBB\xBF  [A]\nk=v\n", "A", "k", "d",
+         "v"},
         {"value cut to 1023 bytes", "[A]\nk=" + std::string(1500, 'x') + "\n", "A", "k", "d",
          std::string(1023, 'x')},
     };

@@ -284,6 +284,45 @@ TEST_F(BookToolTest, RootConfigurationWinsOverNestedOnes) {
     EXPECT_EQ(ExtractOk(Book()).at("KESTRA.CFG"), "[Window]\r\nCaption=Root\r\n");
 }
 
+// The viewer looks for the logo in the folder of the page it opens first, in any letter case.
+TEST_F(BookToolTest, WarnsWhenTheBooksLogoIsNotWhereTheViewerLooks) {
+    const struct {
+        const char* what;
+        std::vector<std::string> files;
+        std::vector<std::string> options;
+        bool warned;
+    } cases[] = {
+        {"default logo beside the first page", {"index.html", "rhcorner.gif"}, {}, false},
+        {"default logo at the root, first page in a folder",
+         {"lessons/lesson1.html", "rhcorner.gif"},
+         {"--first", "lessons/lesson1.html"},
+         true},
+        {"configured logo in the first page's folder, other letter case",
+         {"lessons/lesson1.html", "lessons/Brand.GIF"},
+         {"--first", "lessons/lesson1.html", "--set", "Logo.Gif=art\\brand.gif"},
+         false},
+        {"configured logo only elsewhere",
+         {"index.html", "art/brand.gif"},
+         {"--set", "Logo.Gif=brand.gif"},
+         true},
+        {"no logo in the book at all", {"lessons/lesson1.html"}, {"--first", "lessons/lesson1.html"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir scratch;
+        const std::string source = scratch / "src";
+        for (const auto& name : c.files) {
+            WriteFileAndFolders(source + "/" + name, "x");
+        }
+        std::vector<std::string> args{"build", source, "-o", scratch / "book", "--viewer", Probe};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const auto result = RunTool(args);
+        ASSERT_EQ(result.exitCode, 0) << Describe(result);
+        EXPECT_EQ(result.err.find("is not shown: the viewer looks for") != std::string::npos, c.warned)
+            << result.err;
+    }
+}
+
 TEST_F(BookToolTest, PasswordIsStoredScrambled) {
     WriteFileAndFolders(Source() + "/index.html", "<p>x</p>");
     BuildOk({"--password", "Open Sesame"});

@@ -55,7 +55,14 @@ if ! grep -q "vellumark-timing page loaded" "$work/viewer.log"; then
   cat "$work/viewer.log" >&2
   exit 1
 fi
-sleep 0.5 # the page has loaded; give it a moment to paint
+# Loaded is not yet painted, and a busy machine paints late: the sample's first page is blue, so
+# wait (at most 20 s) until the middle of the screen, which the page covers, is no longer grey.
 screenshot="$PWD/build/examples/sample-book.png"
-import -window root "$screenshot"
+for _ in $(seq 1 40); do
+  import -window root "$screenshot"
+  centre=$(convert "$screenshot" -format '%[fx:int(255*p{w/2,h/2}.r)] %[fx:int(255*p{w/2,h/2}.b)]' info:)
+  read -r red blue <<<"$centre"
+  ((blue - red > 64)) && break
+  sleep 0.5
+done
 echo "The sample book's first page: $screenshot"

@@ -89,7 +89,7 @@ TEST_F(BookPreloadTest, AShutdownBeforeStartUpWaitsForThePreparationAndRemovesWh
     EXPECT_TRUE(boxes.shown.empty());
 }
 
-TEST(BookPreload, HoldsItsBoxesBackUntilTakenAndHandsTheExtractionOver) {
+TEST(BookPreload, ShowsNothingItselfAndHandsTheExtractionAndItsProblemsOver) {
     testing::TempFolder books;
     testing::TempFolder extracted;
     books.Write("book.zip",
@@ -100,14 +100,15 @@ TEST(BookPreload, HoldsItsBoxesBackUntilTakenAndHandsTheExtractionOver) {
 
     testing::FakeMessageBox boxes;
     archive::ExtractionState taken;
-    const PreparedBook book = preload.Take(taken, boxes);
+    const PreparedBook book = preload.Take(taken);
+    ReportPreparation(book, boxes);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "Error retreiving filename.");
     EXPECT_EQ(taken.ExtractedFileList, std::vector<std::string>{extracted / "one.htm"});
     EXPECT_EQ(taken.ExtractRoot, extracted.path());
     EXPECT_NE(book.references, nullptr);
     EXPECT_EQ(book.config.firstPage, "index.html");
-    EXPECT_THROW(preload.Take(taken, boxes), std::logic_error);
+    EXPECT_THROW(preload.Take(taken), std::logic_error);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "app/book_config.h"
 #include "support/files.h"
 
+#include "app/command_table.h"
 #include "app/extracted_names.h"
 #include "app/picture_bounds.h"
 #include "protect/scrambler.h"
@@ -9,43 +10,6 @@
 
 namespace vellumark::app {
 namespace {
-
-struct ButtonKeys {
-    const char* shown;
-    const char* focus;
-    const char* noFocus;
-    const char* text;
-    const char* defaultCaption;
-};
-
-// In ui::ToolbarButton order.
-constexpr ButtonKeys buttonKeys[] = {
-    {"Back", "BackFocus", "BackNoFocus", "BackText", "Back"},
-    {"Forward", "ForwardFocus", "ForwardNoFocus", "ForwardText", "Forward"},
-    {"Open", "OpenFocus", "OpenNoFocus", "OpenText", "Open"},
-    {"Home", "HomeFocus", "HomeNoFocus", "HomeText", "Home"},
-    {"Search", "SearchFocus", "SearchNoFocus", "SearchText", "Search"},
-    {"Exit", "ExitFocus", "ExitNoFocus", "ExitText", "Exit"},
-};
-
-struct MenuKey {
-    const char* text;
-    const char* defaultCaption;
-};
-
-// In ui::MenuItem order.
-constexpr MenuKey menuKeys[] = {
-    {"BackText", "Back"},         {"ForwardText", "Forward"},
-    {"OpenText", "Open"},         {"HomeText", "Home"},
-    {"SearchText", "Search"},     {"PrintText", "Print"},
-    {"SelectText", "Select All"}, {"CopyText", "Copy to Clipboard"},
-    {"StopText", "Stop Sound"},   {"AboutText", "About"},
-    {"ExitText", "Exit"},
-};
-
-// The menu item that runs the same command as each toolbar button.
-constexpr ui::MenuItem menuOfButton[] = {ui::MenuItem::Back1, ui::MenuItem::Forward1, ui::MenuItem::Open1,
-                                         ui::MenuItem::Home1, ui::MenuItem::Search1,  ui::MenuItem::Exit1};
 
 // Switches are exact: "1" is on, "yes", "01" or empty text are not.
 bool IsOn(const std::string& value) {
@@ -76,17 +40,24 @@ BookConfig ReadBookConfig(const support::ProfileReader& profile, const std::stri
     BookConfig config;
     config.printingAllowed = IsOn(profile.ReadString("Security", "Printing", "1"));
     config.toolbarVisible = IsOn(profile.ReadString("Buttons", "Visible", "1"));
-    for (std::size_t i = 0; i < config.buttons.size(); ++i) {
-        auto& button = config.buttons[i];
-        const auto& keys = buttonKeys[i];
-        button.visible = IsOn(profile.ReadString("Buttons", keys.shown, "1"));
-        button.focusedPicture = PicturePath(profile.ReadString("Buttons", keys.focus, ""), tempFolder);
-        button.normalPicture = PicturePath(profile.ReadString("Buttons", keys.noFocus, ""), tempFolder);
-        button.caption = Caption(profile.ReadString("Buttons", keys.text, keys.defaultCaption));
+    for (const auto& command : Commands()) {
+        if (!command.button) {
+            continue; // keys of a button the toolbar does not have: read by no one
+        }
+        auto& button = config.buttons[command.button->button];
+        button.visible = IsOn(profile.ReadString("Buttons", ShownKey(command), "1"));
+        button.focusedPicture =
+            PicturePath(profile.ReadString("Buttons", FocusPictureKey(command), ""), tempFolder);
+        button.normalPicture =
+            PicturePath(profile.ReadString("Buttons", NormalPictureKey(command), ""), tempFolder);
+        button.caption =
+            Caption(profile.ReadString("Buttons", ButtonTextKey(command), command.defaultCaption));
     }
-    for (std::size_t i = 0; i < config.menuCaptions.size(); ++i) {
-        config.menuCaptions[i] =
-            Caption(profile.ReadString("Menu", menuKeys[i].text, menuKeys[i].defaultCaption));
+    for (const auto& command : Commands()) {
+        if (command.menu && *command.menuTextKey) {
+            config.menuCaptions[command.menu->item] =
+                Caption(profile.ReadString("Menu", command.menuTextKey, command.defaultCaption));
+        }
     }
     config.storedPassword = profile.ReadString("Security", "Password", protect::DefaultViewerPassword());
     config.selectionAllowed = IsOn(profile.ReadString("Security", "Select", "1"));
@@ -100,40 +71,80 @@ BookConfig ReadBookConfig(const support::ProfileReader& profile, const std::stri
     return config;
 }
 
+std::map<ui::ToolbarButton, BookConfig::ButtonSettings> BookConfig::DesignedButtons() {
+    std::map<ui::ToolbarButton, ButtonSettings> buttons;
+    for (const auto& command : Commands()) {
+        if (command.button) {
+            buttons[command.button->button].caption = command.defaultCaption;
+        }
+    }
+    return buttons;
+}
+
+std::map<ui::MenuItem, std::string> BookConfig::DesignedMenuCaptions() {
+    std::map<ui::MenuItem, std::string> captions;
+    for (const auto& command : Commands()) {
+        if (command.menu && *command.menuTextKey) {
+            captions[command.menu->item] = command.defaultCaption;
+        }
+    }
+    return captions;
+}
+
 void ApplyToolbarAndMenu(const BookConfig& config, ui::MainWindowView& window) {
     window.SetToolbarVisible(config.toolbarVisible);
-    for (std::size_t i = 0; i < config.buttons.size(); ++i) {
-        const auto button = static_cast<ui::ToolbarButton>(i);
-        window.SetButtonVisible(button, config.buttons[i].visible);
-        window.SetButtonCaption(button, config.buttons[i].caption);
+    const auto buttonOf = [&](const CommandDeclaration& command) -> const BookConfig::ButtonSettings* {
+        if (!command.button) {
+            return nullptr;
+        }
+        const auto found = config.buttons.find(command.button->button);
+        return found == config.buttons.end() ? nullptr : &found->second;
+    };
+    for (const auto& command : Commands()) {
+        if (const auto* button = buttonOf(command)) {
+            window.SetButtonVisible(command.button->button, button->visible);
+            window.SetButtonCaption(command.button->button, button->caption);
+        }
     }
-    for (std::size_t i = 0; i < config.menuCaptions.size(); ++i) {
-        window.SetMenuItemCaption(static_cast<ui::MenuItem>(i), config.menuCaptions[i]);
+    for (const auto& command : Commands()) {
+        if (!command.menu) {
+            continue;
+        }
+        if (const auto caption = config.menuCaptions.find(command.menu->item);
+            caption != config.menuCaptions.end()) {
+            window.SetMenuItemCaption(command.menu->item, caption->second);
+        }
     }
     // Only a button hidden by its own key takes its menu item with it; hiding the whole toolbar
     // leaves every command reachable from the menu.
-    for (std::size_t i = 0; i < config.buttons.size(); ++i) {
-        if (!config.buttons[i].visible) {
-            window.SetMenuItemEnabled(menuOfButton[i], false);
+    for (const auto& command : Commands()) {
+        if (const auto* button = buttonOf(command); button != nullptr && !button->visible && command.menu) {
+            window.SetMenuItemEnabled(command.menu->item, false);
         }
     }
 }
 
 void LoadButtonPictures(const BookConfig& config, const std::vector<std::string>& extractedFiles,
                         ui::MainWindowView& window) {
-    const auto load = [&](std::size_t i, ui::ButtonLook look, const std::string& configured) {
-        const std::string path = FindExtractedFile(extractedFiles, configured);
-        if (support::FileExists(path)) {
-            RequireUsableButtonPicture(path);
-            window.LoadButtonPicture(static_cast<ui::ToolbarButton>(i), look, path);
+    const auto load = [&](ui::ButtonLook look) {
+        for (const auto& command : Commands()) {
+            const auto found =
+                command.button ? config.buttons.find(command.button->button) : config.buttons.end();
+            if (found == config.buttons.end()) {
+                continue;
+            }
+            const auto& settings = found->second;
+            const std::string path =
+                FindExtractedFile(extractedFiles, look == ui::ButtonLook::Focused ? settings.focusedPicture
+                                                                                  : settings.normalPicture);
+            if (support::FileExists(path)) {
+                RequireUsableButtonPicture(path);
+                window.LoadButtonPicture(command.button->button, look, path);
+            }
         }
     };
-    for (std::size_t i = 0; i < config.buttons.size(); ++i) {
-        load(i, ui::ButtonLook::Focused, config.buttons[i].focusedPicture);
-    }
-    for (std::size_t i = 0; i < config.buttons.size(); ++i) {
-        load(i, ui::ButtonLook::Normal, config.buttons[i].normalPicture);
-    }
+    load(ui::ButtonLook::Focused);
+    load(ui::ButtonLook::Normal);
 }
 
 } // namespace vellumark::app

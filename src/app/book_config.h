@@ -4,8 +4,8 @@
 #include "support/profile_reader.h"
 #include "ui/main_window_view.h"
 
-#include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,7 +19,6 @@ inline constexpr std::size_t MaxCaptionLength = 255;
 // Everything the viewer takes from "KESTRA.CFG", each value already cut and defaulted as the
 // viewer uses it. Reading has no effects of its own; FormCreate applies the values in its order.
 struct BookConfig {
-    // Indexed by ui::ToolbarButton.
     struct ButtonSettings {
         bool visible = true;
         std::string caption;
@@ -27,13 +26,15 @@ struct BookConfig {
         // not checked here.
         std::string focusedPicture;
         std::string normalPicture;
+        bool operator==(const ButtonSettings&) const = default;
     };
 
     bool printingAllowed = true;
     bool toolbarVisible = true;
-    std::array<ButtonSettings, 6> buttons;
-    // Indexed by ui::MenuItem.
-    std::array<std::string, 11> menuCaptions;
+    // Every toolbar button, as the window is designed until the book says otherwise.
+    std::map<ui::ToolbarButton, ButtonSettings> buttons = DesignedButtons();
+    // Every menu item the configuration names a caption for.
+    std::map<ui::MenuItem, std::string> menuCaptions = DesignedMenuCaptions();
     // The stored (scrambled) viewer password.
     std::string storedPassword;
     bool selectionAllowed = true;
@@ -44,6 +45,12 @@ struct BookConfig {
     bool sizeable = true;
     std::string caption = "Folioscope";
     std::string firstPage = "index.html";
+
+    // Shown, with their default captions and no pictures of the book's.
+    static std::map<ui::ToolbarButton, ButtonSettings> DesignedButtons();
+    static std::map<ui::MenuItem, std::string> DesignedMenuCaptions();
+
+    bool operator==(const BookConfig&) const = default;
 };
 
 // Reads every key, with its default when the file, section or key is missing. `tempFolder` ends

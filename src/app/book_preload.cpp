@@ -5,24 +5,12 @@
 
 namespace vellumark::app {
 
-ui::MessageAnswer BookPreload::HeldBoxes::ShowMessage(const std::string& text, const std::string& title,
-                                                      ui::MessageKind kind, ui::MessageButtons buttons) {
-    held_.push_back({text, title, kind, buttons});
-    return ui::MessageAnswer::Ok;
-}
-
-void BookPreload::HeldBoxes::ShowOn(ui::MessageBoxService& boxes) const {
-    for (const auto& box : held_) {
-        boxes.ShowMessage(box.text, box.title, box.kind, box.buttons);
-    }
-}
-
 BookPreload::BookPreload(archive::ExtractionState extraction, std::string tempFolder)
     : extraction_(std::move(extraction)), tempFolder_(std::move(tempFolder)), worker_([this] {
           try {
-              book_ = PrepareBook(extraction_, tempFolder_, boxes_);
+              book_ = PrepareBook(extraction_, tempFolder_);
           } catch (...) {
-              failure_ = std::current_exception();
+              book_.failure = std::current_exception();
           }
       }) {}
 
@@ -36,17 +24,13 @@ void BookPreload::Wait() {
     }
 }
 
-PreparedBook BookPreload::Take(archive::ExtractionState& extraction, ui::MessageBoxService& boxes) {
+PreparedBook BookPreload::Take(archive::ExtractionState& extraction) {
     if (taken_) {
         throw std::logic_error("The prepared book was already taken.");
     }
     taken_ = true;
     Wait();
     extraction = std::move(extraction_);
-    boxes_.ShowOn(boxes);
-    if (failure_) {
-        std::rethrow_exception(failure_);
-    }
     return std::move(book_);
 }
 

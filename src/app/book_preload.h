@@ -5,16 +5,14 @@
 #include <exception>
 #include <string>
 #include <thread>
-#include <vector>
 
 namespace vellumark::app {
 
 // The book's preparation (PrepareBook) run on a thread of its own from the moment the private
 // folder exists, so that it overlaps the making of the window and the start of the page view's
-// engine. Its boxes are held back and shown, in their order, when start-up takes the result at
-// the point where it would have prepared the book itself: the reader sees the same boxes at the
-// same moment as without the head start. Only the extraction's error boxes (OK alone) are shown
-// there, so holding them back changes no answer.
+// engine. The preparation shows nothing; start-up takes its result, problems included, at the
+// point where it would have prepared the book itself, so the reader sees the same boxes at the
+// same moment as without the head start.
 class BookPreload {
 public:
     // Starts at once. `extraction` names the book (SourceExe) as the viewer's state does.
@@ -24,35 +22,16 @@ public:
     BookPreload(const BookPreload&) = delete;
     BookPreload& operator=(const BookPreload&) = delete;
 
-    // Waits for the preparation, hands its extraction state over to `extraction`, shows the boxes
-    // it held back on `boxes` and returns the prepared book; an error of the preparation is thrown
-    // after them. Once only.
-    PreparedBook Take(archive::ExtractionState& extraction, ui::MessageBoxService& boxes);
+    // Waits for the preparation, hands its extraction state over to `extraction` and returns the
+    // prepared book, with what went wrong recorded in it (ReportPreparation). Once only.
+    PreparedBook Take(archive::ExtractionState& extraction);
 
 private:
-    class HeldBoxes : public ui::MessageBoxService {
-    public:
-        ui::MessageAnswer ShowMessage(const std::string& text, const std::string& title, ui::MessageKind kind,
-                                      ui::MessageButtons buttons) override;
-        void ShowOn(ui::MessageBoxService& boxes) const;
-
-    private:
-        struct Held {
-            std::string text;
-            std::string title;
-            ui::MessageKind kind;
-            ui::MessageButtons buttons;
-        };
-        std::vector<Held> held_;
-    };
-
     void Wait();
 
     archive::ExtractionState extraction_;
     const std::string tempFolder_;
-    HeldBoxes boxes_;
     PreparedBook book_;
-    std::exception_ptr failure_;
     bool taken_ = false;
     // Last: the thread starts once everything it uses exists.
     std::thread worker_;

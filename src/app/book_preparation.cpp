@@ -1,30 +1,42 @@
 #include "app/book_preparation.h"
 
 #include "app/extracted_names.h"
+#include "app/extraction_report.h"
 #include "support/profile_reader.h"
-
-#include <exception>
 
 namespace vellumark::app {
 
-PreparedBook PrepareBook(archive::ExtractionState& extraction, const std::string& tempFolder,
-                         ui::MessageBoxService& boxes) {
+PreparedBook PrepareBook(archive::ExtractionState& extraction, const std::string& tempFolder) {
     PreparedBook book;
     try {
-        book.extraction = archive::ExtractAttachedArchive(extraction, tempFolder, boxes);
+        book.extraction = archive::ExtractAttachedArchive(extraction, tempFolder);
     } catch (const std::exception& error) {
         // A book that cannot be read still leaves a working viewer: the reader can open files.
         book.extractionError = error.what();
+    }
+    try {
+        book.references =
+            std::make_unique<references::ReferenceSettler>(tempFolder, extraction.ExtractedFileList);
+        book.references->LinkShadowedFiles();
+
+        const auto& extracted = extraction.ExtractedFileList;
+        book.config = ReadBookConfig(
+            support::ProfileReader(FindExtractedFile(extracted, tempFolder + BookConfigFileName)),
+            tempFolder);
+    } catch (...) {
+        book.failure = std::current_exception();
+    }
+    return book;
+}
+
+void ReportPreparation(const PreparedBook& book, ui::MessageBoxService& boxes) {
+    ShowExtractionProblems(book.extraction.problems, boxes);
+    if (!book.extractionError.empty()) {
         boxes.ShowMessage(book.extractionError, "Error", ui::MessageKind::Error, ui::MessageButtons::Ok);
     }
-    book.references =
-        std::make_unique<references::ReferenceSettler>(tempFolder, extraction.ExtractedFileList);
-    book.references->LinkShadowedFiles();
-
-    const auto& extracted = extraction.ExtractedFileList;
-    book.config = ReadBookConfig(
-        support::ProfileReader(FindExtractedFile(extracted, tempFolder + BookConfigFileName)), tempFolder);
-    return book;
+    if (book.failure) {
+        std::rethrow_exception(book.failure);
+    }
 }
 
 } // namespace vellumark::app

@@ -5,6 +5,7 @@
 #include "references/reference_settler.h"
 #include "ui/message_box.h"
 
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -13,17 +14,24 @@ namespace vellumark::app {
 // What start-up does with the book before anything of it reaches the window: the book extracted,
 // the files another letter case would have overwritten linked, and its configuration read.
 struct PreparedBook {
+    // With the problems the reader is to be told about.
     archive::ExtractResult extraction;
     // The text of the box shown when the book could not be read at all; empty otherwise.
     std::string extractionError;
     std::unique_ptr<references::ReferenceSettler> references;
     BookConfig config;
+    // The error that ended the preparation after the extraction; the steps after it did not run.
+    std::exception_ptr failure;
 };
 
 // Extracts the book `extraction` names into `tempFolder` (ends with '/') and reads its
-// configuration. Problems of the extraction go to `boxes`; a book that cannot be read at all is
-// reported there too and leaves an empty book. Errors of the later steps leave by exception.
-PreparedBook PrepareBook(archive::ExtractionState& extraction, const std::string& tempFolder,
-                         ui::MessageBoxService& boxes);
+// configuration. Shows nothing: what went wrong is recorded in the result (a book that cannot be
+// read at all leaves an empty book), for ReportPreparation.
+PreparedBook PrepareBook(archive::ExtractionState& extraction, const std::string& tempFolder);
+
+// Tells the reader what went wrong in the preparation, in the order it happened: the extraction's
+// problems, or the box of a book that could not be read at all; then throws the error of a later
+// step, if there was one.
+void ReportPreparation(const PreparedBook& book, ui::MessageBoxService& boxes);
 
 } // namespace vellumark::app

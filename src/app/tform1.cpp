@@ -71,7 +71,7 @@ struct TForm1::Impl {
     PreparedBook TakePreload() {
         // Taken once; the thread is done with.
         const std::unique_ptr<BookPreload> taken = std::move(preload);
-        return taken->Take(state.Extraction, services.boxes);
+        return taken->Take(state.Extraction);
     }
 
     ViewerState& state;
@@ -117,7 +117,8 @@ void TForm1::FormCreate() {
     }
 
     PreparedBook book =
-        impl_->preload ? impl_->TakePreload() : PrepareBook(state.Extraction, state.TempFolder, boxes);
+        impl_->preload ? impl_->TakePreload() : PrepareBook(state.Extraction, state.TempFolder);
+    ReportPreparation(book, boxes);
     impl_->references = std::move(book.references);
     const archive::ExtractResult& extraction = book.extraction;
     const std::string& extractionError = book.extractionError;

@@ -26,7 +26,6 @@ void EntryOutput::Write(const std::uint8_t* data, std::size_t n) {
         }
         done += static_cast<std::size_t>(put);
     }
-    written_ += n;
 }
 
 StoredCopy CopyStoredEntry(SourceReader& reader, std::uint64_t start, std::uint64_t end, EntryOutput& out) {

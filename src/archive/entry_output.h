@@ -17,13 +17,11 @@ public:
     void Write(const std::uint8_t* data, std::size_t n) override;
 
     std::uint32_t Crc() const { return crc_; }
-    std::uint64_t BytesWritten() const { return written_; }
 
 private:
     int fd_;
     bool computeCrc_;
     std::uint32_t crc_ = 0;
-    std::uint64_t written_ = 0;
 };
 
 // Stored entries move in pieces of at most this many bytes.

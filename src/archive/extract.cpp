@@ -20,12 +20,6 @@
 namespace vellumark::archive {
 namespace {
 
-constexpr const char* kArchiveErrorTitle = "Archive error..";
-
-void ShowArchiveError(ui::MessageBoxService& boxes, const std::string& text, const std::string& title) {
-    boxes.ShowMessage(text, title, ui::MessageKind::Error, ui::MessageButtons::Ok);
-}
-
 // Consecutive entries mostly share a folder; keeping the last one open spares walking the
 // whole chain again for each of them.
 class FolderCache {
@@ -91,8 +85,7 @@ EntryOutcome WriteEntryData(SourceReader& reader, const WalkedEntry& entry, Entr
 } // namespace
 
 ExtractResult ExtractAttachedArchiveWith(ExtractionState& state, const std::string& extractRoot,
-                                         ui::MessageBoxService& boxes, const ExtractOptions& options,
-                                         const ExtractionSeams& seams) {
+                                         const ExtractOptions& options, const ExtractionSeams& seams) {
     ExtractResult result;
     state.ExtractedFileList.clear();
     state.ExtractRoot = support::WithTrailingSlash(extractRoot);
@@ -118,7 +111,8 @@ ExtractResult ExtractAttachedArchiveWith(ExtractionState& state, const std::stri
     const auto start = static_cast<std::uint64_t>(result.archiveStart);
     if (start > reader.Size()) {
         // The file shrank since the signature was found in it.
-        ShowArchiveError(boxes, "Error finding attached archive.", kArchiveErrorTitle);
+        result.problems.push_back(
+            {ExtractionProblem::Kind::ArchiveNotFound, "", "Error finding attached archive."});
         return result;
     }
     const std::uint64_t total = reader.Size() - start;
@@ -154,7 +148,8 @@ ExtractResult ExtractAttachedArchiveWith(ExtractionState& state, const std::stri
         const int fd = file.Release();
         const int closed = seams.closeOutput ? seams.closeOutput(fd) : ::close(fd);
         if (closed != 0) {
-            ShowArchiveError(boxes, support::FileNamePart(entry->name), "Error Closing...");
+            result.problems.push_back(
+                {ExtractionProblem::Kind::EntryNotClosed, entry->name, support::FileNamePart(entry->name)});
         }
         if (outcome.unsupported) {
             result.unsupportedEntries.push_back(entry->name);
@@ -171,7 +166,8 @@ ExtractResult ExtractAttachedArchiveWith(ExtractionState& state, const std::stri
     result.endProblem = DescribeWalkEnd(walk, reader, lastName);
     const WalkStop stop = walk.Stop();
     if (stop == WalkStop::EmptyName) {
-        ShowArchiveError(boxes, "Error retreiving filename.", kArchiveErrorTitle);
+        result.problems.push_back(
+            {ExtractionProblem::Kind::EntryNameMissing, "", "Error retreiving filename."});
     }
     result.cutShort =
         stop == WalkStop::CutHeader || stop == WalkStop::NextOutOfRange || stop == WalkStop::EndOfFile;
@@ -182,8 +178,8 @@ ExtractResult ExtractAttachedArchiveWith(ExtractionState& state, const std::stri
 }
 
 ExtractResult ExtractAttachedArchive(ExtractionState& state, const std::string& extractRoot,
-                                     ui::MessageBoxService& boxes, const ExtractOptions& options) {
-    return ExtractAttachedArchiveWith(state, extractRoot, boxes, options, {});
+                                     const ExtractOptions& options) {
+    return ExtractAttachedArchiveWith(state, extractRoot, options, {});
 }
 
 } // namespace vellumark::archive

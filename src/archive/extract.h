@@ -1,7 +1,5 @@
 #pragma once
 
-#include "ui/message_box.h"
-
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -42,7 +40,29 @@ struct ExtractOptions {
     std::function<void(const std::string& path)> fileWritten;
 };
 
+// A problem the reader is told about, met while extracting; the extraction goes on past it where
+// it can.
+struct ExtractionProblem {
+    enum class Kind {
+        // The file was shorter than the archive's start once it came to be read (it shrank after
+        // the signature was found): nothing is extracted.
+        ArchiveNotFound,
+        // An entry's output file could not be closed; its data may be incomplete.
+        EntryNotClosed,
+        // An entry with an empty stored name ended the walk; the entries after it are missing.
+        EntryNameMissing,
+    };
+    Kind kind;
+    // The entry's name as stored; empty for a problem of the whole archive.
+    std::string entry;
+    // What the reader is shown about it.
+    std::string message;
+    bool operator==(const ExtractionProblem&) const = default;
+};
+
 struct ExtractResult {
+    // In the order they were met.
+    std::vector<ExtractionProblem> problems;
     // Offset of the archive in SourceExe, or -1 when none was found (nothing extracted).
     std::int64_t archiveStart = -1;
     // Names (as stored) of entries whose data could not be decoded or ran past the end of the file;
@@ -64,10 +84,11 @@ struct ExtractResult {
 // Finds the archive in state.SourceExe and writes every entry under extractRoot (which must
 // exist; it becomes state.ExtractRoot), filling state.ExtractedFileList. Nothing is ever written
 // outside extractRoot, and the process's current directory is left alone. Problems the reader
-// must see go to `boxes`; an extractRoot that cannot be opened throws std::system_error naming it.
-// A source that cannot be opened, or holds no archive, extracts nothing and says nothing.
+// must see are recorded in the result, never shown here; an extractRoot that cannot be opened
+// throws std::system_error naming it. A source that cannot be opened, or holds no archive,
+// extracts nothing and records nothing.
 ExtractResult ExtractAttachedArchive(ExtractionState& state, const std::string& extractRoot,
-                                     ui::MessageBoxService& boxes, const ExtractOptions& options = {});
+                                     const ExtractOptions& options = {});
 
 // One local header as the extraction walk meets it.
 struct ArchiveEntryInfo {

@@ -14,7 +14,6 @@ struct ExtractionSeams {
 };
 
 ExtractResult ExtractAttachedArchiveWith(ExtractionState& state, const std::string& extractRoot,
-                                         ui::MessageBoxService& boxes, const ExtractOptions& options,
-                                         const ExtractionSeams& seams);
+                                         const ExtractOptions& options, const ExtractionSeams& seams);
 
 } // namespace vellumark::archive

@@ -178,6 +178,24 @@ private:
 // Turns a stored page, fed in pieces of any size, into its displayable text. Only the current piece
 // and a few bytes of state are held: the page's lines are written as they arrive, and a line that
 // turns out to be a password comment is cut back and replaced when its end is reached.
+//
+// Its state, besides the line being read, is four named parts; each input moves them so:
+//   Kind      Undecided -> Plain      when the first line grows longer than the marker, or ends
+//                                     as anything else;
+//             Undecided -> Encrypted  when the first line ends as the marker (that line is not
+//                                     shown, and the output is no longer the stored page).
+//   Position  InLine -> AfterCarriageReturn  at a carriage return (the line ends there);
+//             AfterCarriageReturn -> InLine  at the next byte: a line feed is the rest of that line
+//                                     end and is skipped; any other byte begins the next line, and
+//                                     the lone carriage return makes the output differ.
+//   Ending    Reading -> Refused      when a password comment is refused (nothing more is read or
+//                                     written, not even the last line's end);
+//             Reading -> EndOfText    after the piece holding byte 26, cut before it.
+//   Copy      Verbatim -> Altered     when the page is encrypted, a password comment is rewritten,
+//                                     a line ends otherwise than CR LF (a lone CR, or the last line
+//                                     without an end, or an empty page, which shows one empty
+//                                     line), or byte 26 ends the page early. Verbatim at the end
+//                                     means there is nothing to rewrite.
 class PageDecoder {
 public:
     PageDecoder(const PagePasswordCheck& check, TextSink& sink) : check_(check), sink_(sink) {}
@@ -185,22 +203,20 @@ public:
     // Feeds the next bytes of the stored page. False once the page has ended (byte 26 or a refused
     // password): the rest is not read.
     bool Feed(std::string_view piece) {
-        if (ended_) {
+        if (ending_ != Ending::Reading) {
             return false;
         }
-        if (const auto end = piece.find(EndOfText); end != std::string_view::npos) {
-            piece = piece.substr(0, end);
-            sawEndOfText_ = true;
-        }
+        const auto endOfText = piece.find(EndOfText);
+        piece = piece.substr(0, endOfText);
         std::size_t at = 0;
-        while (at < piece.size() && !ended_) {
-            if (afterCarriageReturn_) {
-                afterCarriageReturn_ = false;
+        while (at < piece.size() && ending_ == Ending::Reading) {
+            if (position_ == Position::AfterCarriageReturn) {
+                position_ = Position::InLine;
                 if (piece[at] == LineFeed) {
                     ++at;
                     continue;
                 }
-                onlyCrLf_ = false;
+                copy_ = Copy::Altered;
             }
             const auto cr = piece.find(CarriageReturn, at);
             const std::size_t stop = cr == std::string_view::npos ? piece.size() : cr;
@@ -209,31 +225,30 @@ public:
                 break;
             }
             EndLine();
-            afterCarriageReturn_ = true;
+            position_ = Position::AfterCarriageReturn;
             at = cr + 1;
         }
-        if (sawEndOfText_) {
-            ended_ = true;
+        if (endOfText != std::string_view::npos && ending_ == Ending::Reading) {
+            ending_ = Ending::EndOfText;
+            copy_ = Copy::Altered;
         }
-        return !ended_;
+        return ending_ == Ending::Reading;
     }
 
+    // The stored page has no more bytes.
     DecryptOutcome Finish() {
-        if (!refused_) {
-            if (afterCarriageReturn_) {
-                onlyCrLf_ = false; // a carriage return without its line feed at the very end
+        if (ending_ != Ending::Refused) {
+            if (position_ == Position::AfterCarriageReturn) {
+                copy_ = Copy::Altered; // a carriage return without its line feed at the very end
             }
             // A final line without a line end still counts; an empty page shows one empty line.
             if (lineBytes_ > 0 || lines_ == 0) {
-                if (lines_ == 0 && lineBytes_ == 0) {
-                    onlyCrLf_ = false;
-                }
                 EndLine();
-                onlyCrLf_ = false; // the stored page lacked this line end
+                copy_ = Copy::Altered; // the stored page lacked this line end
             }
         }
         DecryptOutcome outcome;
-        outcome.unchanged = !encrypted_ && !rewrote_ && onlyCrLf_ && !sawEndOfText_;
+        outcome.unchanged = copy_ == Copy::Verbatim;
         return outcome;
     }
 
@@ -252,7 +267,7 @@ private:
             return;
         }
         std::string_view line = stored;
-        if (encrypted_) {
+        if (kind_ == Kind::Encrypted) {
             UnscrambleValuePiece(stored, lineBytes_, plain_);
             line = plain_;
         }
@@ -272,26 +287,28 @@ private:
     // comment. It is held only while it could still be the marker.
     void FirstLinePiece(std::string_view stored) {
         lineBytes_ += stored.size();
-        if (firstLineDecided_) {
+        if (kind_ != Kind::Undecided) {
             Out(stored);
             return;
         }
         firstLine_.append(stored);
         if (firstLine_.size() > EncryptedPageMarker.size()) {
-            firstLineDecided_ = true;
+            kind_ = Kind::Plain;
             Out(firstLine_);
         }
     }
 
     void EndLine() {
         if (lines_ == 0) {
-            if (!firstLineDecided_) {
-                encrypted_ = firstLine_ == EncryptedPageMarker;
-                if (!encrypted_) {
+            if (kind_ == Kind::Undecided) {
+                kind_ = firstLine_ == EncryptedPageMarker ? Kind::Encrypted : Kind::Plain;
+                if (kind_ == Kind::Plain) {
                     Out(firstLine_);
                 }
             }
-            if (!encrypted_) {
+            if (kind_ == Kind::Encrypted) {
+                copy_ = Copy::Altered;
+            } else {
                 Out(support::WrittenLineEnd);
             }
         } else if (commentOpen_.Found() && passwordKey_.Found()) {
@@ -310,7 +327,7 @@ private:
     }
 
     void AnswerComment() {
-        rewrote_ = true;
+        copy_ = Copy::Altered;
         sink_.CutBackTo(lineStart_);
         written_ = lineStart_;
         const std::string pageName = pageKey_.Found() ? pageName_.Text() : std::string(UnnamedPageName);
@@ -322,8 +339,7 @@ private:
         // Nothing after a refused comment reaches the browser.
         Out(InvalidPasswordLine);
         Out(support::WrittenLineEnd);
-        refused_ = true;
-        ended_ = true;
+        ending_ = Ending::Refused;
     }
 
     const PagePasswordCheck& check_;
@@ -332,15 +348,16 @@ private:
     std::uint64_t lineStart_ = 0; // where the current line's output began
     std::size_t lines_ = 0;       // lines ended so far
     std::uint64_t lineBytes_ = 0; // stored bytes of the current line so far
-    bool afterCarriageReturn_ = false;
-    bool ended_ = false;
-    bool refused_ = false;
-    bool sawEndOfText_ = false;
-    bool encrypted_ = false;
-    bool firstLineDecided_ = false;
-    std::string firstLine_;
-    bool rewrote_ = false;
-    bool onlyCrLf_ = true;
+    // The states, as the banner above describes them.
+    enum class Kind { Undecided, Plain, Encrypted };
+    enum class Position { InLine, AfterCarriageReturn };
+    enum class Ending { Reading, Refused, EndOfText };
+    enum class Copy { Verbatim, Altered };
+    Kind kind_ = Kind::Undecided;
+    Position position_ = Position::InLine;
+    Ending ending_ = Ending::Reading;
+    Copy copy_ = Copy::Verbatim;
+    std::string firstLine_; // held while Kind is Undecided
     PatternWatch commentOpen_{CommentOpen, false};
     PatternWatch passwordKey_{PasswordKey, true};
     PatternWatch pageKey_{PageKey, true};

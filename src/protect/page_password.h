@@ -34,8 +34,6 @@ public:
     // a box and the page is shown all the same. The store is written 0600, never through a link.
     bool CheckPagePassword(const std::string& pagePassword, const std::string& pageName);
 
-    const std::string& StorePath() const { return storePath_; }
-
 private:
     bool IsRemembered(const std::string& pagePassword, const std::string& pageName) const;
     void Remember(const std::string& pagePassword, const std::string& pageName) const;

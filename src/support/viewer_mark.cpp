@@ -1,5 +1,7 @@
 #include "support/viewer_mark.h"
 
+#include "support/masked_bytes.h"
+
 #include <array>
 #include <cstddef>
 #include <string_view>
@@ -19,17 +21,12 @@ constexpr auto MaskedMark = [] {
     return masked;
 }();
 
-// Read through a volatile so that no optimiser folds the plain bytes back into the program.
 const volatile unsigned char RuntimeMask = MarkMask;
 
 } // namespace
 
 std::string ViewerMark() {
-    std::string mark(MaskedMark.size(), '\0');
-    for (std::size_t i = 0; i < MaskedMark.size(); ++i) {
-        mark[i] = static_cast<char>(MaskedMark[i] ^ RuntimeMask);
-    }
-    return mark;
+    return UnmaskedBytes(MaskedMark, RuntimeMask);
 }
 
 } // namespace vellumark::support

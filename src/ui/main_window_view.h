@@ -7,8 +7,8 @@ namespace vellumark::ui {
 // The six toolbar buttons, by the command they run (the designed ExplorerButton1, 2, 3, 4, 5, 7).
 enum class ToolbarButton { Back, Forward, Open, Home, Search, Exit };
 
-// The items of the page area's context menu (PopupMenu1), in menu order. Separators stand after
-// Print, CopytoClipboard and StopSound.
+// The items of the page area's context menu (PopupMenu1). Their order in the menu, their captions
+// and their keys are the command table's (app/command_table.h); nothing depends on this order.
 enum class MenuItem {
     Back1,    // Ctrl+B
     Forward1, // Ctrl+F
@@ -21,8 +21,7 @@ enum class MenuItem {
     StopSound1,       // Ctrl+S
     About1,
     Exit1,
-    // Beyond the book's configuration, which names the items above; in the menu they stand
-    // after Stop Sound.
+    // Beyond the book's configuration, which names the items above.
     ZoomIn1,     // Ctrl+plus (and Ctrl+equal)
     ZoomOut1,    // Ctrl+minus
     ActualSize1, // Ctrl+0

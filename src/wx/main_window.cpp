@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include "app/builtin_assets.h"
+#include "app/command_table.h"
 #include "app/tform1.h"
 #include "text_convert.h"
 
@@ -13,9 +14,7 @@
 #include <wx/sizer.h>
 #include <wx/webview.h>
 
-#include <array>
 #include <chrono>
-#include <optional>
 
 namespace vellumark::wx {
 namespace {
@@ -31,100 +30,54 @@ constexpr int kButtonsRight = 268 + kButtonWidth + 8;
 // that asks for a smaller window gets it, but the reader cannot shrink it further.
 constexpr int kReaderMinimumWidth = kButtonsRight + kLogoWidth, kReaderMinimumHeight = kToolbarHeight + 150;
 
-struct ButtonDesign {
-    ui::ToolbarButton button;
-    int left;
-    const char* caption;
-    const char* keys; // shown in the tooltip beside the caption; empty: none
-    void (app::TForm1::*click)();
-};
+constexpr int kFirstButtonLeft = 8, kButtonSpacing = 2;
 
-constexpr std::array<ButtonDesign, 6> kButtons{{
-    {ui::ToolbarButton::Back, 8, "Back", "Alt+Left, Ctrl+B", &app::TForm1::ExplorerButton1Click},
-    {ui::ToolbarButton::Forward, 60, "Forward", "Alt+Right, Ctrl+F", &app::TForm1::ExplorerButton2Click},
-    {ui::ToolbarButton::Open, 112, "Open", "Ctrl+O", &app::TForm1::ExplorerButton3Click},
-    {ui::ToolbarButton::Home, 164, "Home", "Ctrl+H", &app::TForm1::ExplorerButton4Click},
-    {ui::ToolbarButton::Search, 216, "Search", "", &app::TForm1::ExplorerButton5Click},
-    {ui::ToolbarButton::Exit, 268, "Exit", "", &app::TForm1::ExplorerButton7Click},
-}};
+// The keys a button's tooltip names beside its caption: every key of its command.
+wxString ButtonTip(ui::ToolbarButton button, const wxString& caption) {
+    wxString keys;
+    for (const auto& stroke : app::CommandOf(button).keys) {
+        keys += (keys.empty() ? "" : ", ") + ToWx(app::KeyStrokeText(stroke));
+    }
+    return keys.empty() ? caption : caption + " (" + keys + ")";
+}
 
-const ButtonDesign& DesignOf(ui::ToolbarButton button) {
-    for (const auto& design : kButtons) {
-        if (design.button == button) {
-            return design;
+wxString MenuLabel(ui::MenuItem item, const wxString& caption) {
+    for (const auto& stroke : app::CommandOf(item).keys) {
+        if (stroke.shownInMenu) {
+            return caption + "\t" + ToWx(app::KeyStrokeText(stroke));
         }
     }
-    return kButtons[0];
+    return caption;
 }
 
-wxString ButtonTip(const ButtonDesign& design, const wxString& caption) {
-    return *design.keys ? caption + " (" + design.keys + ")" : caption;
+int WxModifiers(unsigned modifiers) {
+    int flags = wxACCEL_NORMAL;
+    flags |= (modifiers & app::KeyStroke::Ctrl) != 0 ? wxACCEL_CTRL : 0;
+    flags |= (modifiers & app::KeyStroke::Shift) != 0 ? wxACCEL_SHIFT : 0;
+    flags |= (modifiers & app::KeyStroke::Alt) != 0 ? wxACCEL_ALT : 0;
+    return flags;
 }
 
-struct MenuDesign {
-    ui::MenuItem item;
-    const char* caption;
-    const char* shortcut; // empty: none
-    char key;
-    bool separatorAfter;
-    void (app::TForm1::*click)();
-};
-
-constexpr std::array<MenuDesign, 14> kMenu{{
-    {ui::MenuItem::Back1, "Back", "Ctrl+B", 'B', false, &app::TForm1::Back1Click},
-    {ui::MenuItem::Forward1, "Forward", "Ctrl+F", 'F', false, &app::TForm1::Forward1Click},
-    {ui::MenuItem::Open1, "Open", "Ctrl+O", 'O', false, &app::TForm1::Open1Click},
-    {ui::MenuItem::Home1, "Home", "Ctrl+H", 'H', false, &app::TForm1::Home1Click},
-    {ui::MenuItem::Search1, "Search", "", 0, false, &app::TForm1::Search1Click},
-    {ui::MenuItem::Print1, "Print", "Ctrl+P", 'P', true, &app::TForm1::Print1Click},
-    {ui::MenuItem::SelectAll1, "Select All", "Ctrl+A", 'A', false, &app::TForm1::SelectAll1Click},
-    {ui::MenuItem::CopytoClipboard1, "Copy to Clipboard", "Ctrl+C", 'C', true,
-     &app::TForm1::CopytoClipboard1Click},
-    {ui::MenuItem::StopSound1, "Stop Sound", "Ctrl+S", 'S', true, &app::TForm1::StopSound1Click},
-    {ui::MenuItem::ZoomIn1, "Zoom In", "Ctrl++", 0, false, &app::TForm1::ZoomIn1Click},
-    {ui::MenuItem::ZoomOut1, "Zoom Out", "Ctrl+-", 0, false, &app::TForm1::ZoomOut1Click},
-    {ui::MenuItem::ActualSize1, "Actual Size", "Ctrl+0", '0', true, &app::TForm1::ActualSize1Click},
-    {ui::MenuItem::About1, "About", "", 0, false, &app::TForm1::About1Click},
-    {ui::MenuItem::Exit1, "Exit", "", 0, false, &app::TForm1::Exit1Click},
-}};
-
-const MenuDesign& DesignOf(ui::MenuItem item) {
-    for (const auto& design : kMenu) {
-        if (design.item == item) {
-            return design;
-        }
+int WxKey(int key) {
+    switch (key) {
+    case app::KeyStroke::Left:
+        return WXK_LEFT;
+    case app::KeyStroke::Right:
+        return WXK_RIGHT;
+    case app::KeyStroke::F3:
+        return WXK_F3;
+    case app::KeyStroke::F5:
+        return WXK_F5;
+    case app::KeyStroke::NumpadAdd:
+        return WXK_NUMPAD_ADD;
+    case app::KeyStroke::NumpadSubtract:
+        return WXK_NUMPAD_SUBTRACT;
+    case app::KeyStroke::Numpad0:
+        return WXK_NUMPAD0;
+    default:
+        return key;
     }
-    return kMenu[0];
 }
-
-wxString MenuLabel(const MenuDesign& design, const wxString& caption) {
-    return *design.shortcut ? caption + "\t" + design.shortcut : caption;
-}
-
-// Keys the desktop's other programs have taught readers, beside the menu's own. A key that
-// stands for a menu item does what the item does, and nothing while the item is disabled.
-struct KeyDesign {
-    int modifiers;
-    int key;
-    std::optional<ui::MenuItem> item;
-    void (app::TForm1::*command)(); // nullptr: the item's own command
-};
-
-constexpr std::array<KeyDesign, 12> kMoreKeys{{
-    {wxACCEL_ALT, WXK_LEFT, ui::MenuItem::Back1, nullptr},
-    {wxACCEL_ALT, WXK_RIGHT, ui::MenuItem::Forward1, nullptr},
-    {wxACCEL_NORMAL, WXK_F5, std::nullopt, &app::TForm1::ReloadPage},
-    {wxACCEL_NORMAL, WXK_F3, ui::MenuItem::Search1, &app::TForm1::RepeatFind},
-    // Plus is a shifted key on most keyboards, so with or without Shift, and the key beside it.
-    {wxACCEL_CTRL, '+', ui::MenuItem::ZoomIn1, nullptr},
-    {wxACCEL_CTRL | wxACCEL_SHIFT, '+', ui::MenuItem::ZoomIn1, nullptr},
-    {wxACCEL_CTRL, '=', ui::MenuItem::ZoomIn1, nullptr},
-    {wxACCEL_CTRL | wxACCEL_SHIFT, '=', ui::MenuItem::ZoomIn1, nullptr},
-    {wxACCEL_CTRL, WXK_NUMPAD_ADD, ui::MenuItem::ZoomIn1, nullptr},
-    {wxACCEL_CTRL, '-', ui::MenuItem::ZoomOut1, nullptr},
-    {wxACCEL_CTRL, WXK_NUMPAD_SUBTRACT, ui::MenuItem::ZoomOut1, nullptr},
-    {wxACCEL_CTRL, WXK_NUMPAD0, ui::MenuItem::ActualSize1, nullptr},
-}};
 
 // In a narrow window the logo is cut at the window's edge rather than laid over the buttons.
 int LogoLeft(int toolbarWidth) {
@@ -159,20 +112,26 @@ MainWindow::~MainWindow() = default;
 void MainWindow::BuildToolbar() {
     toolbar_ = new wxPanel(frame_, wxID_ANY, wxDefaultPosition, wxSize(kDesignedWidth, kToolbarHeight));
     toolbar_->SetMinSize(wxSize(-1, kToolbarHeight));
-    for (const auto& design : kButtons) {
-        auto* button = new ToolbarButton(toolbar_, wxPoint(design.left, kButtonTop),
-                                         wxSize(kButtonWidth, kButtonHeight), design.caption);
+    int left = kFirstButtonLeft;
+    for (const auto& command : app::Commands()) {
+        if (!command.button) {
+            continue;
+        }
+        const ui::ToolbarButton id = command.button->button;
+        auto* button = new ToolbarButton(toolbar_, wxPoint(left, kButtonTop),
+                                         wxSize(kButtonWidth, kButtonHeight), command.defaultCaption);
+        left += kButtonWidth + kButtonSpacing;
         button->SetNormalPicture(
-            ButtonPictureFromBytes(app::BuiltinButtonPicture(design.button, ui::ButtonLook::Normal)));
+            ButtonPictureFromBytes(app::BuiltinButtonPicture(id, ui::ButtonLook::Normal)));
         button->SetFocusedPicture(
-            ButtonPictureFromBytes(app::BuiltinButtonPicture(design.button, ui::ButtonLook::Focused)));
-        button->Bind(wxEVT_BUTTON, [this, click = design.click](wxCommandEvent&) {
+            ButtonPictureFromBytes(app::BuiltinButtonPicture(id, ui::ButtonLook::Focused)));
+        button->Bind(wxEVT_BUTTON, [this, click = command.button->click](wxCommandEvent&) {
             if (form_ != nullptr) {
                 RunCommand([&] { (form_->*click)(); });
             }
         });
-        button->SetToolTip(ButtonTip(design, design.caption));
-        buttons_[design.button] = button;
+        button->SetToolTip(ButtonTip(id, command.defaultCaption));
+        buttons_[id] = button;
     }
     logo_ = new LogoView(toolbar_, wxSize(kLogoWidth, kLogoHeight));
     toolbar_->Bind(wxEVT_SIZE, [this](wxSizeEvent& event) {
@@ -205,33 +164,35 @@ void MainWindow::PaintToolbarBevel() {
 
 void MainWindow::BuildMenu() {
     menu_ = std::make_unique<wxMenu>();
-    std::vector<wxAcceleratorEntry> shortcuts;
-    for (const auto& design : kMenu) {
+    for (const auto& command : app::Commands()) {
+        if (!command.menu) {
+            continue;
+        }
         const int id = wxWindow::NewControlId();
-        menuIds_[design.item] = id;
-        menu_->Append(id, MenuLabel(design, design.caption));
-        if (design.separatorAfter) {
+        menuIds_[command.menu->item] = id;
+        menu_->Append(id, MenuLabel(command.menu->item, command.defaultCaption));
+        if (command.menu->separatorAfter) {
             menu_->AppendSeparator();
         }
-        if (design.key != 0) {
-            shortcuts.emplace_back(wxACCEL_CTRL, design.key, id);
-        }
         frame_->Bind(
-            wxEVT_MENU, [this, item = design.item](wxCommandEvent&) { RunMenuCommand(item); }, id);
+            wxEVT_MENU, [this, item = command.menu->item](wxCommandEvent&) { RunMenuCommand(item); }, id);
     }
-    for (const auto& key : kMoreKeys) {
-        const int id = wxWindow::NewControlId();
-        shortcuts.emplace_back(key.modifiers, key.key, id);
-        frame_->Bind(
-            wxEVT_MENU,
-            [this, &key](wxCommandEvent&) {
-                if (form_ == nullptr || (key.item && !menu_->IsEnabled(menuIds_.at(*key.item)))) {
-                    return;
-                }
-                const auto command = key.command != nullptr ? key.command : DesignOf(*key.item).click;
-                RunCommand([&] { (form_->*command)(); });
-            },
-            id);
+    // A key does what its command does, and nothing while the menu item it goes with is disabled.
+    std::vector<wxAcceleratorEntry> shortcuts;
+    for (const auto& command : app::Commands()) {
+        for (const auto& stroke : command.keys) {
+            const int id = wxWindow::NewControlId();
+            shortcuts.emplace_back(WxModifiers(stroke.modifiers), WxKey(stroke.key), id);
+            frame_->Bind(
+                wxEVT_MENU,
+                [this, run = app::KeyCommandOf(command), gate = app::KeyGateOf(command)](wxCommandEvent&) {
+                    if (form_ == nullptr || (gate && !menu_->IsEnabled(menuIds_.at(*gate)))) {
+                        return;
+                    }
+                    RunCommand([&] { (form_->*run)(); });
+                },
+                id);
+        }
     }
     // The shortcut keys work wherever the menu is attached: the page area and the rest of the
     // main window.
@@ -239,11 +200,11 @@ void MainWindow::BuildMenu() {
 }
 
 void MainWindow::RunMenuCommand(ui::MenuItem item) {
-    // A shortcut key reaches here even when its item is disabled; a disabled item does nothing.
+    // A gesture reaches here even when its item is disabled; a disabled item does nothing.
     if (form_ == nullptr || !menu_->IsEnabled(menuIds_.at(item))) {
         return;
     }
-    RunCommand([&] { (form_->*DesignOf(item).click)(); });
+    RunCommand([&] { (form_->*app::CommandOf(item).menu->click)(); });
 }
 
 void MainWindow::RunCommand(const std::function<void()>& command) {
@@ -345,7 +306,7 @@ void MainWindow::SetButtonVisible(ui::ToolbarButton button, bool visible) {
 
 void MainWindow::SetButtonCaption(ui::ToolbarButton button, const std::string& caption) {
     buttons_.at(button)->SetLabel(ToWx(caption));
-    buttons_.at(button)->SetToolTip(ButtonTip(DesignOf(button), ToWx(caption)));
+    buttons_.at(button)->SetToolTip(ButtonTip(button, ToWx(caption)));
     buttons_.at(button)->SetSize(kButtonWidth, kButtonHeight);
 }
 
@@ -360,7 +321,7 @@ void MainWindow::LoadButtonPicture(ui::ToolbarButton button, ui::ButtonLook look
 }
 
 void MainWindow::SetMenuItemCaption(ui::MenuItem item, const std::string& caption) {
-    menu_->SetLabel(menuIds_.at(item), MenuLabel(DesignOf(item), ToWx(caption)));
+    menu_->SetLabel(menuIds_.at(item), MenuLabel(item, ToWx(caption)));
 }
 
 void MainWindow::SetMenuItemEnabled(ui::MenuItem item, bool enabled) {

@@ -2,7 +2,6 @@
 
 #include "browser_control/file_uri.h"
 #include "browser_control/history_target.h"
-#include "browser_control/link_destination.h"
 #include "startup_timing.h"
 #include "text_convert.h"
 
@@ -221,7 +220,7 @@ void WebViewBrowser::ReportGesture(PageGesture gesture) {
 
 void WebViewBrowser::ReportFileEvent(const std::string& uri,
                                      const std::function<void(const std::string&)>& report) {
-    const auto path = browser_control::PathFromFileUri(uri);
+    const auto path = browser_control::NavigationRules::PageAddress(uri);
     if (events_ == nullptr || !path) {
         return;
     }
@@ -229,26 +228,30 @@ void WebViewBrowser::ReportFileEvent(const std::string& uri,
 }
 
 void WebViewBrowser::OnNavigating(wxWebViewEvent& event) {
-    const std::string target = FromWx(event.GetURL());
-    const bool ownLoad = std::exchange(ownLoadNext_, false);
-    if (browser_control::DestinationOf(target) == browser_control::LinkDestination::Desktop) {
-        // A mail address, a telephone number and the like: the view could only show an error
-        // page for it. The address goes to the desktop's program for its scheme as one argument
-        // (its scheme is checked, so it cannot pass for an option), and the page stays.
+    const auto decision = navigation_.Navigating(FromWx(view_->GetCurrentURL()), FromWx(event.GetURL()));
+    switch (decision.action) {
+    case browser_control::NavigationAction::OpenOnDesktop: {
+        // A mail address, a telephone number and the like: the address goes to the desktop's
+        // program for its scheme as one argument (its scheme is checked, so it cannot pass for an
+        // option), and the page stays.
         event.Veto();
         wxLogNull quiet; // a desktop without such a program simply opens nothing
         wxLaunchDefaultBrowser(event.GetURL());
-        return;
+        break;
     }
-    if (!ownLoad && (browser_control::IsSameDocumentJump(FromWx(view_->GetCurrentURL()), target) ||
-                     shown_.IsJumpWithinAShownDocument(target))) {
-        return;
+    case browser_control::NavigationAction::PassPageHooks:
+        if (events_ != nullptr) {
+            guard_.Run([&] { events_->BeforeNavigate(decision.path); });
+        }
+        break;
+    case browser_control::NavigationAction::Scroll:
+    case browser_control::NavigationAction::Load:
+        break;
     }
-    ReportFileEvent(target, [this](const std::string& path) { events_->BeforeNavigate(path); });
 }
 
 void WebViewBrowser::OnNavigated(wxWebViewEvent& event) {
-    shown_.MainDocumentCommitted();
+    navigation_.MainDocumentCommitted();
     event.Skip();
 }
 
@@ -258,10 +261,10 @@ void WebViewBrowser::OnPageReport(PageReport report, const std::string& uri) {
         return;
     }
     if (report == PageReport::Gone) {
-        shown_.DocumentGone(uri);
+        navigation_.DocumentGone(uri);
         return;
     }
-    shown_.DocumentShown(uri);
+    navigation_.DocumentShown(uri);
     ReportFileEvent(uri, [this](const std::string& path) { events_->DocumentParsed(path); });
 }
 
@@ -275,9 +278,9 @@ void WebViewBrowser::OpenContextMenu() {
 }
 
 void WebViewBrowser::OnLoaded(wxWebViewEvent& event) {
-    ownLoadNext_ = false;
+    navigation_.LoadEnded();
     const std::string uri = FromWx(event.GetURL());
-    const auto path = browser_control::PathFromFileUri(uri);
+    const auto path = browser_control::NavigationRules::PageAddress(uri);
     if (!phraseToShow_.empty() && path == phrasePage_) {
         // The engine's own find scrolls to the first match and marks every one. It answers on
         // its own time; nothing waits for it (the toolkit's find would spin a nested loop).
@@ -294,7 +297,7 @@ void WebViewBrowser::OnLoaded(wxWebViewEvent& event) {
 }
 
 void WebViewBrowser::OnError(wxWebViewEvent& event) {
-    ownLoadNext_ = false;
+    navigation_.LoadEnded();
     phraseToShow_.clear();
     ReportFileEvent(FromWx(event.GetURL()), [this](const std::string& path) { events_->LoadFailed(path); });
 }
@@ -304,7 +307,7 @@ void WebViewBrowser::OnNewWindow(wxWebViewEvent& event) {
     // when the logic says so. Either way the full address goes, so a place in the page it names
     // is kept, and it passes the navigation hooks like any other.
     const std::string target = FromWx(event.GetURL());
-    const auto path = browser_control::PathFromFileUri(target);
+    const auto path = browser_control::NavigationRules::NewWindowPage(target);
     bool showHere = !path;
     if (path && events_ != nullptr) {
         guard_.Run([&] { showHere = events_->NewWindowRequested(*path); });
@@ -313,8 +316,7 @@ void WebViewBrowser::OnNewWindow(wxWebViewEvent& event) {
         return;
     }
     // Told apart now, while the view still shows the page that holds the link.
-    ownLoadNext_ = !browser_control::IsSameDocumentJump(FromWx(view_->GetCurrentURL()), target) &&
-                   !shown_.IsJumpWithinAShownDocument(target);
+    navigation_.NewWindowLoadStarting(FromWx(view_->GetCurrentURL()), target);
     view_->LoadURL(event.GetURL());
 }
 
@@ -348,7 +350,7 @@ void WebViewBrowser::Reload() {
     if (view_->GetCurrentURL().empty()) {
         return;
     }
-    ownLoadNext_ = true;
+    navigation_.ReloadStarting();
     view_->Reload();
 }
 

@@ -2,7 +2,7 @@
 
 #include "browser_control/browser_control.h"
 #include "browser_control/browser_events.h"
-#include "browser_control/shown_documents.h"
+#include "browser_control/navigation_rules.h"
 #include "handler_guard.h"
 #include "native_context_menu.h"
 #include "page_report_channel.h"
@@ -88,13 +88,9 @@ private:
     PageInput* input_ = nullptr;
     std::unique_ptr<PageReportChannel> reports_;
     std::unique_ptr<NativeContextMenu> contextMenu_;
-    browser_control::ShownDocuments shown_;
+    // Which navigations reach the page hooks; fed with every event of the view.
+    browser_control::NavigationRules navigation_;
     bool selectionEnabled_ = true;
-    // The next navigation is a load the viewer itself started at an address the view may already
-    // show: a reload, or a page meant for a new window (the view takes its address as soon as the
-    // load starts). It looks like a jump within the shown document, yet it loads the page and must
-    // go through the hooks.
-    bool ownLoadNext_ = false;
     // Wheel turns with Ctrl held, summed until they make one whole step (a touchpad sends many
     // small ones).
     double zoomScroll_ = 0;

@@ -5,7 +5,6 @@
 // extraction writes, and the cleanup leaves the folder removable.
 #include "archive/extract.h"
 #include "support/private_folder.h"
-#include "ui/message_box.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -18,15 +17,6 @@
 #include <string>
 
 namespace {
-
-class SilentBoxes : public vellumark::ui::MessageBoxService {
-public:
-    vellumark::ui::MessageAnswer ShowMessage(const std::string&, const std::string&,
-                                             vellumark::ui::MessageKind,
-                                             vellumark::ui::MessageButtons) override {
-        return vellumark::ui::MessageAnswer::Ok;
-    }
-};
 
 // One working folder for the whole run: the book, a sentinel, and each input's extraction folder.
 // Kept for the life of the process (never destroyed) so the exit handler can still remove it.
@@ -72,11 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ::mkdir(root.c_str(), 0700);
     vellumark::archive::ExtractionState state;
     state.SourceExe = book;
-    SilentBoxes boxes;
     vellumark::archive::ExtractOptions options;
     options.searchSignatureInOtherFile = search;
     options.verifyCrc = (data[0] & 2) != 0;
-    vellumark::archive::ExtractAttachedArchive(state, root, boxes, options);
+    vellumark::archive::ExtractAttachedArchive(state, root, options);
 
     for (const auto& item : state.ExtractedFileList) {
         if (item.compare(0, root.size(), root) != 0 || item.find("/../") != std::string::npos) {

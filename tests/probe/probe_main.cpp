@@ -10,6 +10,7 @@
 // With --keep the folder is left for the caller to inspect (and remove); otherwise the extracted
 // files are deleted and the folder removed, as at the viewer's shutdown.
 
+#include "app/extraction_report.h"
 #include "archive/extract.h"
 #include "support/private_folder.h"
 #include "support/viewer_mark.h"
@@ -52,7 +53,8 @@ int main(int argc, char** argv) {
         std::printf("ROOT %s\n", folder.c_str());
         vellumark::archive::ExtractionState state;
         ConsoleMessageBox boxes;
-        const auto result = vellumark::archive::ExtractAttachedArchive(state, folder, boxes);
+        const auto result = vellumark::archive::ExtractAttachedArchive(state, folder);
+        vellumark::app::ShowExtractionProblems(result.problems, boxes);
         std::printf("START %lld\n", static_cast<long long>(result.archiveStart));
         for (const auto& item : state.ExtractedFileList) {
             const bool below = item.compare(0, folder.size(), folder) == 0;

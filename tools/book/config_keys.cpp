@@ -10,59 +10,7 @@
 namespace vellumark::book {
 
 const std::vector<ConfigKey>& KnownConfigKeys() {
-    using enum ValueKind;
-    static const std::vector<ConfigKey> keys = {
-        {"Security", "Printing", Flag},
-        {"Security", "Password", Password},
-        {"Security", "Select", Flag},
-        {"Buttons", "Visible", Flag},
-        {"Buttons", "Back", Flag},
-        {"Buttons", "Forward", Flag},
-        {"Buttons", "Open", Flag},
-        {"Buttons", "Home", Flag},
-        {"Buttons", "Search", Flag},
-        {"Buttons", "Exit", Flag},
-        {"Buttons", "BackFocus", Picture},
-        {"Buttons", "ForwardFocus", Picture},
-        {"Buttons", "OpenFocus", Picture},
-        {"Buttons", "HomeFocus", Picture},
-        {"Buttons", "SearchFocus", Picture},
-        {"Buttons", "PrintFocus", Picture},
-        {"Buttons", "ExitFocus", Picture},
-        {"Buttons", "BackNoFocus", Picture},
-        {"Buttons", "ForwardNoFocus", Picture},
-        {"Buttons", "OpenNoFocus", Picture},
-        {"Buttons", "HomeNoFocus", Picture},
-        {"Buttons", "SearchNoFocus", Picture},
-        {"Buttons", "PrintNoFocus", Picture},
-        {"Buttons", "ExitNoFocus", Picture},
-        {"Buttons", "BackText", Text},
-        {"Buttons", "ForwardText", Text},
-        {"Buttons", "OpenText", Text},
-        {"Buttons", "HomeText", Text},
-        {"Buttons", "SearchText", Text},
-        {"Buttons", "PrintText", Text},
-        {"Buttons", "ExitText", Text},
-        {"Menu", "BackText", Text},
-        {"Menu", "ForwardText", Text},
-        {"Menu", "OpenText", Text},
-        {"Menu", "HomeText", Text},
-        {"Menu", "SearchText", Text},
-        {"Menu", "PrintText", Text},
-        {"Menu", "SelectText", Text},
-        {"Menu", "CopyText", Text},
-        {"Menu", "StopText", Text},
-        {"Menu", "AboutText", Text},
-        {"Menu", "ExitText", Text},
-        {"Menu", "Visible", Flag},
-        {"Logo", "Gif", Picture},
-        {"Window", "Width", Size},
-        {"Window", "Height", Size},
-        {"Window", "Sizeable", Flag},
-        {"Window", "Caption", Text},
-        {"HTML", "First", Text},
-    };
-    return keys;
+    return app::BookConfigKeys();
 }
 
 namespace {
@@ -72,7 +20,7 @@ std::string Folded(std::string_view name) {
 }
 
 std::string FullName(const ConfigKey& key) {
-    return std::string(key.section) + "." + key.key;
+    return key.section + "." + key.key;
 }
 
 // Edits (insert, delete, replace, swap of neighbours) between two names, letter case ignored.

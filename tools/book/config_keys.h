@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/book_config_keys.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -7,22 +9,10 @@
 
 namespace vellumark::book {
 
-// How the viewer reads a key's value.
-enum class ValueKind {
-    Flag,     // "1" or "0", compared exactly
-    Size,     // a whole number: decimal with an optional sign, "$" or "0x" and hexadecimal digits
-    Text,     // any text (captions, the first page)
-    Picture,  // a file name, looked for at the book's root
-    Password, // the viewer password in its scrambled form
-};
+using ValueKind = app::ValueKind;
+using ConfigKey = app::ConfigKey;
 
-struct ConfigKey {
-    const char* section;
-    const char* key;
-    ValueKind kind;
-};
-
-// Every key the viewer reads from KESTRA.CFG.
+// Every key the viewer reads from KESTRA.CFG: the viewer's own list (app::BookConfigKeys).
 const std::vector<ConfigKey>& KnownConfigKeys();
 
 // The known key of that name (section and key compared without regard to ASCII case), or null.

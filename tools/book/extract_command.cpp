@@ -1,3 +1,4 @@
+#include "app/extraction_report.h"
 #include "book_file.h"
 #include "command_line.h"
 #include "commands.h"
@@ -85,10 +86,11 @@ int RunExtract(const std::vector<std::string>& args) {
         }
         bar->Update(done, total);
     };
-    const auto result = archive::ExtractAttachedArchive(state, destination, boxes, options);
+    const auto result = archive::ExtractAttachedArchive(state, destination, options);
     if (bar) {
         bar->Finish();
     }
+    app::ShowExtractionProblems(result.problems, boxes);
     if (result.archiveStart < 0) {
         throw ToolError("no book archive found in " + book);
     }

@@ -1,3 +1,4 @@
+#include "app/extraction_report.h"
 #include "app/first_page.h"
 #include "archive/entry_plan.h"
 #include "book_file.h"
@@ -89,7 +90,8 @@ Inspection Inspect(archive::ExtractionState state) {
     archive::ExtractOptions options;
     options.searchSignatureInOtherFile = true;
     options.verifyCrc = true;
-    inspection.result = archive::ExtractAttachedArchive(state, folder.Path(), boxes, options);
+    inspection.result = archive::ExtractAttachedArchive(state, folder.Path(), options);
+    app::ShowExtractionProblems(inspection.result.problems, boxes);
     inspection.errorShown = boxes.ErrorShown();
     for (const auto& path : state.ExtractedFileList) {
         if (path.back() != '/' && support::IsPageAddress(path) && StartsWithEncryptedMarker(path)) {

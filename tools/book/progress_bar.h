@@ -22,8 +22,6 @@ public:
     // Clears the line so that messages after it start on a clean line.
     void Finish();
 
-    bool Active() const { return active_; }
-
 private:
     void Draw();
 

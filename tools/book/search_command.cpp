@@ -1,3 +1,4 @@
+#include "app/extraction_report.h"
 #include "book_file.h"
 #include "command_line.h"
 #include "commands.h"
@@ -122,7 +123,7 @@ int RunSearch(const std::vector<std::string>& args) {
         });
         archive::ExtractResult result;
         try {
-            result = archive::ExtractAttachedArchive(state, folder.Path(), boxes, options);
+            result = archive::ExtractAttachedArchive(state, folder.Path(), options);
         } catch (...) {
             written.Close();
             searcher.join();
@@ -130,6 +131,7 @@ int RunSearch(const std::vector<std::string>& args) {
         }
         written.Close();
         searcher.join();
+        app::ShowExtractionProblems(result.problems, boxes);
         const auto found = lister.Finish();
         for (const auto& name : result.unwrittenEntries) {
             std::fprintf(stderr, "vellumark-book search: cannot extract entry %s\n", name.c_str());

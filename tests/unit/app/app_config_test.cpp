@@ -33,15 +33,18 @@ TEST_F(BookConfigTest, NoFileGivesEveryDefault) {
     EXPECT_TRUE(c.printingAllowed);
     EXPECT_TRUE(c.toolbarVisible);
     const char* captions[] = {"Back", "Forward", "Open", "Home", "Search", "Exit"};
+    ASSERT_EQ(c.buttons.size(), 6u);
     for (int i = 0; i < 6; ++i) {
-        EXPECT_TRUE(c.buttons[i].visible);
-        EXPECT_EQ(c.buttons[i].caption, captions[i]);
-        EXPECT_EQ(c.buttons[i].focusedPicture, folder_.path());
+        const auto& button = c.buttons.at(static_cast<ToolbarButton>(i));
+        EXPECT_TRUE(button.visible);
+        EXPECT_EQ(button.caption, captions[i]);
+        EXPECT_EQ(button.focusedPicture, folder_.path());
     }
     const char* menus[] = {"Back",       "Forward",           "Open",       "Home",  "Search", "Print",
                            "Select All", "Copy to Clipboard", "Stop Sound", "About", "Exit"};
+    ASSERT_EQ(c.menuCaptions.size(), 11u);
     for (int i = 0; i < 11; ++i) {
-        EXPECT_EQ(c.menuCaptions[i], menus[i]);
+        EXPECT_EQ(c.menuCaptions.at(static_cast<MenuItem>(i)), menus[i]);
     }
     EXPECT_EQ(protect::UnscrambleValue(c.storedPassword), "Brinola");
     EXPECT_TRUE(c.selectionAllowed);
@@ -78,7 +81,7 @@ TEST_F(BookConfigTest, SwitchesCompareExactly) {
         const BookConfig config = Read(c.line);
         EXPECT_EQ(config.printingAllowed, c.printing);
         EXPECT_EQ(config.toolbarVisible, c.toolbar);
-        EXPECT_EQ(config.buttons[0].visible, c.back);
+        EXPECT_EQ(config.buttons.at(ToolbarButton::Back).visible, c.back);
         EXPECT_EQ(config.selectionAllowed, c.select);
         EXPECT_EQ(config.sizeable, c.sizeable);
     }
@@ -90,11 +93,11 @@ TEST_F(BookConfigTest, CaptionsAndPicturesAreCutButWindowCaptionIsNot) {
         Read("[Buttons]\nBackText=" + longText + "\nExitText=Leave\nHomeFocus=" + std::string(300, 'p') +
              "\n[Menu]\nStopText=" + longText + "\nCopyText=Copy\n[Window]\nCaption=" + longText +
              "\n[HTML]\nFirst=" + longText + "\n");
-    EXPECT_EQ(c.buttons[0].caption, std::string(255, 'c'));
-    EXPECT_EQ(c.buttons[5].caption, "Leave");
-    EXPECT_EQ(c.buttons[3].focusedPicture.size(), 255u);
-    EXPECT_EQ(c.menuCaptions[static_cast<int>(MenuItem::StopSound1)], std::string(255, 'c'));
-    EXPECT_EQ(c.menuCaptions[static_cast<int>(MenuItem::CopytoClipboard1)], "Copy");
+    EXPECT_EQ(c.buttons.at(ToolbarButton::Back).caption, std::string(255, 'c'));
+    EXPECT_EQ(c.buttons.at(ToolbarButton::Exit).caption, "Leave");
+    EXPECT_EQ(c.buttons.at(ToolbarButton::Home).focusedPicture.size(), 255u);
+    EXPECT_EQ(c.menuCaptions.at(MenuItem::StopSound1), std::string(255, 'c'));
+    EXPECT_EQ(c.menuCaptions.at(MenuItem::CopytoClipboard1), "Copy");
     EXPECT_EQ(c.caption, longText);
     EXPECT_EQ(c.firstPage, longText);
 }
@@ -108,9 +111,9 @@ TEST_F(BookConfigTest, CaptionsAndPicturesAreCutAtACharacterBoundary) {
     const std::string caption = "a" + euros; // a character would straddle byte 255
     const BookConfig c = Read("[Buttons]\nHomeText=" + caption + "\nBackFocus=" + caption +
                               ".bmp\n[Menu]\nAboutText=" + caption + "\n");
-    EXPECT_EQ(c.buttons[3].caption, caption.substr(0, 253));
-    EXPECT_EQ(c.menuCaptions[static_cast<int>(MenuItem::About1)], caption.substr(0, 253));
-    const std::string picture = c.buttons[0].focusedPicture;
+    EXPECT_EQ(c.buttons.at(ToolbarButton::Home).caption, caption.substr(0, 253));
+    EXPECT_EQ(c.menuCaptions.at(MenuItem::About1), caption.substr(0, 253));
+    const std::string picture = c.buttons.at(ToolbarButton::Back).focusedPicture;
     ASSERT_LE(picture.size(), 255u);
     EXPECT_GE(picture.size(), 253u);
     EXPECT_EQ(picture, (folder_.path() + caption).substr(0, picture.size()));
@@ -122,9 +125,9 @@ TEST_F(BookConfigTest, CaptionsAndPicturesAreCutAtACharacterBoundary) {
 TEST_F(BookConfigTest, PicturesAreLookedForByNameAtTheExtractionRoot) {
     const BookConfig c =
         Read("[Buttons]\nBackFocus=pics\\back.bmp\nBackNoFocus=pics/sub/back2.bmp\nOpenFocus=c:open.bmp\n");
-    EXPECT_EQ(c.buttons[0].focusedPicture, folder_ / "back.bmp");
-    EXPECT_EQ(c.buttons[0].normalPicture, folder_ / "back2.bmp");
-    EXPECT_EQ(c.buttons[2].focusedPicture, folder_ / "open.bmp");
+    EXPECT_EQ(c.buttons.at(ToolbarButton::Back).focusedPicture, folder_ / "back.bmp");
+    EXPECT_EQ(c.buttons.at(ToolbarButton::Back).normalPicture, folder_ / "back2.bmp");
+    EXPECT_EQ(c.buttons.at(ToolbarButton::Open).focusedPicture, folder_ / "open.bmp");
 }
 
 TEST_F(BookConfigTest, LogoAndSizeValues) {
@@ -161,9 +164,9 @@ TEST_F(BookConfigTest, NamesAndCaptionsInTheWindowsCodePageAreReadAsUtf8) {
                               "[Logo]\nGif=Caf\xE9.gif\n"
                               "[Window]\nCaption=Caf\xE9\n"
                               "[HTML]\nFirst=caf\xE9.htm\n");
-    EXPECT_EQ(c.buttons[0].caption, "Caf\u00E9");
-    EXPECT_EQ(c.buttons[0].focusedPicture, folder_ / "caf\u00E9.bmp");
-    EXPECT_EQ(c.menuCaptions[static_cast<std::size_t>(MenuItem::About1)], "\u20AC Caf\u00E9");
+    EXPECT_EQ(c.buttons.at(ToolbarButton::Back).caption, "Caf\u00E9");
+    EXPECT_EQ(c.buttons.at(ToolbarButton::Back).focusedPicture, folder_ / "caf\u00E9.bmp");
+    EXPECT_EQ(c.menuCaptions.at(MenuItem::About1), "\u20AC Caf\u00E9");
     EXPECT_EQ(c.logoName, "Caf\u00E9.gif");
     EXPECT_EQ(c.caption, "Caf\u00E9");
     EXPECT_EQ(c.firstPage, "caf\u00E9.htm");
@@ -186,11 +189,11 @@ TEST(ApplyToolbarAndMenu, HiddenButtonsDisableTheirMenuItemsOnly) {
         std::vector<MenuItem> disabled;
     };
     BookConfig backHidden;
-    backHidden.buttons[0].visible = false;
+    backHidden.buttons[ToolbarButton::Back].visible = false;
     BookConfig toolbarHidden;
     toolbarHidden.toolbarVisible = false;
     BookConfig allHidden;
-    for (auto& b : allHidden.buttons) {
+    for (auto& [button, b] : allHidden.buttons) {
         b.visible = false;
     }
     const Case cases[] = {
@@ -207,7 +210,8 @@ TEST(ApplyToolbarAndMenu, HiddenButtonsDisableTheirMenuItemsOnly) {
         ApplyToolbarAndMenu(c.config, window);
         EXPECT_EQ(window.toolbarVisible, c.config.toolbarVisible);
         for (int i = 0; i < 6; ++i) {
-            EXPECT_EQ(window.buttonVisible[static_cast<ToolbarButton>(i)], c.config.buttons[i].visible);
+            EXPECT_EQ(window.buttonVisible[static_cast<ToolbarButton>(i)],
+                      c.config.buttons.at(static_cast<ToolbarButton>(i)).visible);
         }
         for (int i = 0; i < 11; ++i) {
             const auto item = static_cast<MenuItem>(i);
@@ -221,8 +225,8 @@ TEST(ApplyToolbarAndMenu, HiddenButtonsDisableTheirMenuItemsOnly) {
 TEST(ApplyToolbarAndMenu, CaptionsReachButtonsAndMenu) {
     TempFolder folder;
     BookConfig config = ReadBookConfig(support::ProfileReader(folder / "none.cfg"), folder.path());
-    config.buttons[4].caption = "Find";
-    config.menuCaptions[static_cast<int>(MenuItem::About1)] = "Colophon";
+    config.buttons[ToolbarButton::Search].caption = "Find";
+    config.menuCaptions[MenuItem::About1] = "Colophon";
     FakeMainWindowView window;
     ApplyToolbarAndMenu(config, window);
     EXPECT_EQ(window.buttonCaption[ToolbarButton::Search], "Find");
@@ -233,15 +237,15 @@ TEST(ApplyToolbarAndMenu, CaptionsReachButtonsAndMenu) {
 TEST(LoadButtonPictures, FocusedLooksFirstThenNormalOnesAndOnlyExistingFiles) {
     TempFolder folder;
     BookConfig config;
-    for (auto& b : config.buttons) {
+    for (auto& [button, b] : config.buttons) {
         b.focusedPicture = b.normalPicture = folder.path();
     }
-    config.buttons[3].focusedPicture = folder.Write("home.bmp", Bitmap());
-    config.buttons[0].normalPicture = folder.Write("back.bmp", Bitmap());
-    config.buttons[1].focusedPicture = folder / "missing.bmp";
+    config.buttons[ToolbarButton::Home].focusedPicture = folder.Write("home.bmp", Bitmap());
+    config.buttons[ToolbarButton::Back].normalPicture = folder.Write("back.bmp", Bitmap());
+    config.buttons[ToolbarButton::Forward].focusedPicture = folder / "missing.bmp";
     std::filesystem::create_directory(folder / "dir.bmp");
-    config.buttons[2].normalPicture = folder / "dir.bmp";
-    config.buttons[5].focusedPicture = folder.Write("exit.bmp", Bitmap());
+    config.buttons[ToolbarButton::Open].normalPicture = folder / "dir.bmp";
+    config.buttons[ToolbarButton::Exit].focusedPicture = folder.Write("exit.bmp", Bitmap());
 
     FakeMainWindowView window;
     LoadButtonPictures(config, {}, window);
@@ -256,14 +260,14 @@ TEST(LoadButtonPictures, FocusedLooksFirstThenNormalOnesAndOnlyExistingFiles) {
 TEST(LoadButtonPictures, AnUnreadablePictureStopsTheRestButKeepsEarlierOnes) {
     TempFolder folder;
     BookConfig config;
-    for (auto& b : config.buttons) {
+    for (auto& [button, b] : config.buttons) {
         b.focusedPicture = b.normalPicture = folder.path();
     }
-    config.buttons[0].focusedPicture = folder.Write("a.bmp", Bitmap());
-    config.buttons[1].focusedPicture = folder.Write("bad.bmp", "not a bitmap");
-    config.buttons[2].focusedPicture = folder.Write("c.bmp", Bitmap());
+    config.buttons[ToolbarButton::Back].focusedPicture = folder.Write("a.bmp", Bitmap());
+    config.buttons[ToolbarButton::Forward].focusedPicture = folder.Write("bad.bmp", "not a bitmap");
+    config.buttons[ToolbarButton::Open].focusedPicture = folder.Write("c.bmp", Bitmap());
     FakeMainWindowView window;
-    window.unreadablePictures.insert(config.buttons[1].focusedPicture);
+    window.unreadablePictures.insert(config.buttons[ToolbarButton::Forward].focusedPicture);
     EXPECT_THROW(LoadButtonPictures(config, {}, window), std::runtime_error);
     ASSERT_EQ(window.pictures.size(), 1u);
     EXPECT_EQ(window.pictures[0].button, ToolbarButton::Back);
@@ -290,12 +294,12 @@ TEST(LoadButtonPictures, OnlyBitmapsWithinBoundsAreDecoded) {
         SCOPED_TRACE(c.name);
         TempFolder folder;
         BookConfig config;
-        for (auto& b : config.buttons) {
+        for (auto& [button, b] : config.buttons) {
             b.focusedPicture = b.normalPicture = folder.path();
         }
-        config.buttons[0].focusedPicture = folder.Write("first.bmp", Bitmap());
-        config.buttons[1].focusedPicture = folder.Write("picture.bmp", c.bytes);
-        config.buttons[2].focusedPicture = folder.Write("last.bmp", Bitmap());
+        config.buttons[ToolbarButton::Back].focusedPicture = folder.Write("first.bmp", Bitmap());
+        config.buttons[ToolbarButton::Forward].focusedPicture = folder.Write("picture.bmp", c.bytes);
+        config.buttons[ToolbarButton::Open].focusedPicture = folder.Write("last.bmp", Bitmap());
         FakeMainWindowView window;
         try {
             LoadButtonPictures(config, {}, window);

@@ -89,7 +89,7 @@ TEST_F(BookPreloadTest, AShutdownBeforeStartUpWaitsForThePreparationAndRemovesWh
     EXPECT_TRUE(boxes.shown.empty());
 }
 
-TEST(BookPreload, HoldsItsBoxesBackUntilTakenAndHandsTheExtractionOver) {
+TEST(BookPreload, ShowsNothingItselfAndHandsTheExtractionAndItsProblemsOver) {
     testing::TempFolder books;
     testing::TempFolder extracted;
     books.Write("book.zip",
@@ -100,14 +100,41 @@ TEST(BookPreload, HoldsItsBoxesBackUntilTakenAndHandsTheExtractionOver) {
 
     testing::FakeMessageBox boxes;
     archive::ExtractionState taken;
-    const PreparedBook book = preload.Take(taken, boxes);
+    const PreparedBook book = preload.Take(taken);
+    ReportPreparation(book, boxes);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "Error retreiving filename.");
     EXPECT_EQ(taken.ExtractedFileList, std::vector<std::string>{extracted / "one.htm"});
     EXPECT_EQ(taken.ExtractRoot, extracted.path());
     EXPECT_NE(book.references, nullptr);
     EXPECT_EQ(book.config.firstPage, "index.html");
-    EXPECT_THROW(preload.Take(taken, boxes), std::logic_error);
+    EXPECT_THROW(preload.Take(taken), std::logic_error);
+}
+
+// What went wrong is told in the order it happened: every extraction problem with its own title,
+// then the error of a later step.
+TEST(ReportPreparation, ShowsTheProblemsInTheirOrderThenThrowsTheLaterError) {
+    using Kind = archive::ExtractionProblem::Kind;
+    PreparedBook book;
+    book.extraction.problems = {{Kind::EntryNotClosed, "sub/a.htm", "a.htm"},
+                                {Kind::EntryNameMissing, "", "Error retreiving filename."}};
+    book.failure = std::make_exception_ptr(std::runtime_error("unreadable picture"));
+    testing::FakeMessageBox boxes;
+    EXPECT_THROW(ReportPreparation(book, boxes), std::runtime_error);
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[0].title + "|" + boxes.shown[0].text, "Error Closing...|a.htm");
+    EXPECT_EQ(boxes.shown[1].title + "|" + boxes.shown[1].text, "Archive error..|Error retreiving filename.");
+    for (const auto& box : boxes.shown) {
+        EXPECT_EQ(box.kind, ui::MessageKind::Error);
+        EXPECT_EQ(box.buttons, ui::MessageButtons::Ok);
+    }
+
+    PreparedBook unreadable;
+    unreadable.extractionError = "Cannot open the extraction folder /x/";
+    testing::FakeMessageBox other;
+    ReportPreparation(unreadable, other);
+    ASSERT_EQ(other.shown.size(), 1u);
+    EXPECT_EQ(other.shown[0].title, "Error");
 }
 
 } // namespace

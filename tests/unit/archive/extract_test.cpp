@@ -211,16 +211,16 @@ TEST_F(Extraction, NoSignatureMeansNoBookAndNoMessage) {
 TEST_F(Extraction, MissingSourceIsSilent) {
     state.ExtractedFileList = {"stale"};
     state.SourceExe = dir / "no-such-book";
-    const auto result = ExtractAttachedArchive(state, Root(), boxes);
+    const auto result = ExtractAttachedArchive(state, Root());
     EXPECT_EQ(result.archiveStart, -1);
     EXPECT_TRUE(state.ExtractedFileList.empty());
-    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(result.problems.empty());
 }
 
 TEST_F(Extraction, ExtractionFolderThatCannotBeOpenedIsAnError) {
     state.SourceExe = WriteBook(testing::BuildZip({LeadEntry()}));
     try {
-        ExtractAttachedArchive(state, dir / "missing-folder", boxes);
+        ExtractAttachedArchive(state, dir / "missing-folder");
         FAIL() << "no error";
     } catch (const std::system_error& e) {
         EXPECT_NE(std::string(e.what()).find("missing-folder"), std::string::npos) << e.what();
@@ -267,7 +267,10 @@ TEST_F(Extraction, FailedCloseIsReportedWithTheFileNameAndTheWalkGoesOn) {
     };
     ExtractOptions options;
     options.searchSignatureInOtherFile = true;
-    const auto result = ExtractAttachedArchiveWith(state, Root(), boxes, options, seams);
+    const auto result = ExtractAttachedArchiveWith(state, Root(), options, seams);
+    EXPECT_EQ(result.problems, (std::vector<ExtractionProblem>{
+                                   {ExtractionProblem::Kind::EntryNotClosed, "sub/bad.htm", "bad.htm"}}));
+    app::ShowExtractionProblems(result.problems, boxes);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].title, "Error Closing...");
     EXPECT_EQ(boxes.shown[0].text, "bad.htm");

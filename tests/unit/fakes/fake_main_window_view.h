@@ -20,19 +20,29 @@ public:
     };
 
     FakeMainWindowView() {
-        const char* buttonCaptions[] = {"Back", "Forward", "Open", "Home", "Search", "Exit"};
-        for (int i = 0; i < 6; ++i) {
-            auto b = static_cast<ui::ToolbarButton>(i);
+        using B = ui::ToolbarButton;
+        const std::pair<B, const char*> buttons[] = {{B::Back, "Back"},     {B::Forward, "Forward"},
+                                                     {B::Open, "Open"},     {B::Home, "Home"},
+                                                     {B::Search, "Search"}, {B::Exit, "Exit"}};
+        for (const auto& [b, caption] : buttons) {
             buttonVisible[b] = true;
-            buttonCaption[b] = buttonCaptions[i];
+            buttonCaption[b] = caption;
         }
-        const char* menuCaptions[] = {"Back",       "Forward", "Open",       "Home",
-                                      "Search",     "Print",   "Select All", "Copy to Clipboard",
-                                      "Stop Sound", "About",   "Exit"};
-        for (int i = 0; i < 11; ++i) {
-            auto m = static_cast<ui::MenuItem>(i);
+        using M = ui::MenuItem;
+        const std::pair<M, const char*> items[] = {{M::Back1, "Back"},
+                                                   {M::Forward1, "Forward"},
+                                                   {M::Open1, "Open"},
+                                                   {M::Home1, "Home"},
+                                                   {M::Search1, "Search"},
+                                                   {M::Print1, "Print"},
+                                                   {M::SelectAll1, "Select All"},
+                                                   {M::CopytoClipboard1, "Copy to Clipboard"},
+                                                   {M::StopSound1, "Stop Sound"},
+                                                   {M::About1, "About"},
+                                                   {M::Exit1, "Exit"}};
+        for (const auto& [m, caption] : items) {
             menuEnabled[m] = true;
-            menuCaption[m] = menuCaptions[i];
+            menuCaption[m] = caption;
         }
     }
 

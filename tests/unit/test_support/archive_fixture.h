@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/extraction_report.h"
 #include "archive/extract.h"
 #include "fakes/fake_message_box.h"
 #include "test_support/temp_dir.h"
@@ -33,12 +34,15 @@ protected:
         return ExtractPlain(book, options);
     }
 
-    // Extracts with the options as given (a file other than the program is then a plain archive).
+    // Extracts with the options as given (a file other than the program is then a plain archive),
+    // and shows the problems met on `boxes` as the viewer does.
     archive::ExtractResult ExtractPlain(const std::string& book,
                                         const archive::ExtractOptions& options = {}) {
         state = {};
         state.SourceExe = book;
-        return archive::ExtractAttachedArchive(state, Root(), boxes, options);
+        auto result = archive::ExtractAttachedArchive(state, Root(), options);
+        app::ShowExtractionProblems(result.problems, boxes);
+        return result;
     }
 
     // ExtractedFileList with the extraction folder cut off the front.

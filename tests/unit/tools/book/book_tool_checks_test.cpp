@@ -1,6 +1,7 @@
 // What the book tool checks for an author: the page a book opens on, configuration mistakes, where
 // the viewer password comes from, what list tells before shipping, and damaged books.
 
+#include "app/book_config_keys.h"
 #include "protect/scrambler.h"
 #include "support/profile_reader.h"
 #include "support/version.h"
@@ -120,6 +121,28 @@ TEST_F(BookToolTest, MistakesInTheFoldersConfigurationAreWarnedAbout) {
         EXPECT_NE(built.err.find(warning), std::string::npos) << warning << "\n" << built.err;
     }
     EXPECT_EQ(built.err.find("Back"), std::string::npos) << built.err;
+}
+
+// The tool knows exactly the keys the viewer reads: a configuration naming each of them, with a
+// value of its kind, draws no warning, while a key the viewer does not read does.
+TEST_F(BookToolTest, TheToolKnowsEveryKeyTheViewerReads) {
+    WriteFileAndFolders(Source() + "/index.html", "x");
+    std::string config;
+    std::string section;
+    for (const auto& key : app::BookConfigKeys()) {
+        if (key.section != section) {
+            section = key.section;
+            config += "[" + section + "]\r\n";
+        }
+        const bool number = key.kind == app::ValueKind::Size || key.kind == app::ValueKind::Flag;
+        config += key.key + "=" + (number ? "1" : "index.html") + "\r\n";
+    }
+    config += "[Menu]\r\nZoomInText=Bigger\r\n";
+    WriteFileAndFolders(Source() + "/kestra.cfg", config);
+    const auto built = Build();
+    ASSERT_EQ(built.exitCode, 0) << Describe(built);
+    EXPECT_NE(built.err.find("unknown key Menu.ZoomInText"), std::string::npos) << built.err;
+    EXPECT_EQ(built.err.find("warning: kestra.cfg:"), built.err.rfind("warning: kestra.cfg:")) << built.err;
 }
 
 struct PasswordCase {

@@ -1,0 +1,98 @@
+#include "app/command_table.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <tuple>
+
+namespace vellumark::app {
+namespace {
+
+using ui::MenuItem;
+using ui::ToolbarButton;
+
+// Each button and each menu item belongs to one command, and no key runs two commands.
+TEST(CommandTable, EveryButtonItemAndKeyBelongsToOneCommand) {
+    std::set<std::string> ids;
+    std::set<ToolbarButton> buttons;
+    std::set<MenuItem> items;
+    std::set<std::pair<unsigned, int>> keys;
+    for (const auto& command : Commands()) {
+        SCOPED_TRACE(command.id);
+        EXPECT_TRUE(ids.insert(command.id).second);
+        if (command.button) {
+            EXPECT_TRUE(buttons.insert(command.button->button).second);
+            EXPECT_NE(command.button->click, nullptr);
+            EXPECT_EQ(&CommandOf(command.button->button), &command);
+        }
+        if (command.menu) {
+            EXPECT_TRUE(items.insert(command.menu->item).second);
+            EXPECT_NE(command.menu->click, nullptr);
+            EXPECT_EQ(&CommandOf(command.menu->item), &command);
+        }
+        int shownInMenu = 0;
+        for (const auto& stroke : command.keys) {
+            EXPECT_TRUE(keys.insert({stroke.modifiers, stroke.key}).second) << KeyStrokeText(stroke);
+            shownInMenu += stroke.shownInMenu ? 1 : 0;
+        }
+        EXPECT_LE(shownInMenu, command.menu ? 1 : 0);
+        if (!command.keys.empty()) {
+            EXPECT_NE(KeyCommandOf(command), nullptr);
+        }
+    }
+    EXPECT_EQ(buttons.size(), 6u);
+    EXPECT_EQ(items.size(), 14u);
+}
+
+// The toolbar and the menu stand in the window's designed order.
+TEST(CommandTable, ButtonsAndItemsInTheirDesignedOrder) {
+    std::vector<ToolbarButton> buttons;
+    std::vector<MenuItem> items;
+    for (const auto& command : Commands()) {
+        if (command.button) {
+            buttons.push_back(command.button->button);
+        }
+        if (command.menu) {
+            items.push_back(command.menu->item);
+        }
+    }
+    using B = ToolbarButton;
+    using M = MenuItem;
+    EXPECT_EQ(buttons, (std::vector{B::Back, B::Forward, B::Open, B::Home, B::Search, B::Exit}));
+    EXPECT_EQ(items, (std::vector{M::Back1, M::Forward1, M::Open1, M::Home1, M::Search1, M::Print1,
+                                  M::SelectAll1, M::CopytoClipboard1, M::StopSound1, M::ZoomIn1, M::ZoomOut1,
+                                  M::ActualSize1, M::About1, M::Exit1}));
+}
+
+TEST(CommandTable, KeysReadAsTheDesktopWritesThem) {
+    const struct {
+        KeyStroke stroke;
+        const char* text;
+    } cases[] = {
+        {{KeyStroke::Ctrl, 'B'}, "Ctrl+B"},       {{KeyStroke::Alt, KeyStroke::Left}, "Alt+Left"},
+        {{KeyStroke::Ctrl, '+'}, "Ctrl++"},       {{KeyStroke::Ctrl | KeyStroke::Shift, '='}, "Ctrl+Shift+="},
+        {{KeyStroke::None, KeyStroke::F5}, "F5"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(KeyStrokeText(c.stroke), c.text);
+    }
+}
+
+// A key silenced with its menu item: F3 goes with Search, F5 with nothing.
+TEST(CommandTable, KeysFollowTheirMenuItem) {
+    for (const auto& command : Commands()) {
+        SCOPED_TRACE(command.id);
+        const std::string id = command.id;
+        if (id == "Reload") {
+            EXPECT_FALSE(KeyGateOf(command).has_value());
+        } else if (id == "RepeatFind") {
+            EXPECT_EQ(KeyGateOf(command), MenuItem::Search1);
+        } else if (command.menu) {
+            EXPECT_EQ(KeyGateOf(command), command.menu->item);
+            EXPECT_EQ(KeyCommandOf(command), command.menu->click);
+        }
+    }
+}
+
+} // namespace
+} // namespace vellumark::app

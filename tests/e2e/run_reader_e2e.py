@@ -80,8 +80,11 @@ def keys_reach_the_page(case):
     focus_main_window(case)
     keys_scroll(case, "at start")
     # A toolbar button takes the keyboard while it is pressed; the page has it back afterwards.
+    # Home loads the first page again at its top: seen from the page's end, the top's colour
+    # proves the load has happened, so no key is pressed into a page that is being replaced.
+    expect_scrolled(case, ["End"], BLUE, "the page's end before the toolbar's Home")
     case.click_button("Home")
-    time.sleep(0.5)
+    case.expect_page(RED, "the first page again after the toolbar's Home")
     keys_scroll(case, "after a toolbar button")
     # A command that opens a dialog: once the dialog is closed, the keys go to the page again.
     case.click_button("Search")

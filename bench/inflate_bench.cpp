@@ -105,6 +105,7 @@ std::vector<Bytes> ReadPages() {
     }
     std::sort(files.begin(), files.end());
     std::vector<Bytes> pages;
+    pages.reserve(files.size());
     for (const auto& file : files) {
         pages.push_back(ReadFile(file));
     }

@@ -1,7 +1,11 @@
-// Decoding speed of our inflate decoder next to zlib and libdeflate, on the same raw deflate
-// streams: (a) HTML pages, each its own stream as in a book; (b) binary data (shared libraries)
-// cut into 1 MB streams. The streams are made once at start-up with zlib at level 6. At the end
-// the throughput ratios ours/zlib and ours/libdeflate are printed for each corpus.
+// Decoding speed of our inflate decoder next to zlib and libdeflate, in memory, on the same raw
+// deflate streams. The HTML pages of python3-doc make four stream sets: each page its own stream
+// (as in a book) and all pages concatenated as one stream, each made by libdeflate at level 9 and
+// by zlib at level 6. Binary data (shared libraries cut into 1 MB streams, zlib level 6) makes a
+// fifth. The streams are made once at start-up. At the end the throughput ratios ours/zlib and
+// ours/libdeflate are printed for each set, from the median of the repetitions when
+// --benchmark_repetitions is given (add --benchmark_enable_random_interleaving=true to interleave
+// the decoders' runs, which evens out a busy machine).
 //
 // VELLUMARK_BENCH_HTML_DIR and VELLUMARK_BENCH_BINARY_DIR choose other folders.
 #include "archive/inflate/inflate.h"
@@ -10,6 +14,7 @@
 #include <libdeflate.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -43,7 +48,24 @@ Bytes ReadFile(const fs::path& path) {
     return Bytes(std::istreambuf_iterator<char>(in), {});
 }
 
-Bytes DeflateRaw(const std::uint8_t* data, std::size_t size) {
+enum class Encoder { Zlib6, Libdeflate9 };
+
+Bytes DeflateRawLibdeflate(const std::uint8_t* data, std::size_t size) {
+    libdeflate_compressor* c = libdeflate_alloc_compressor(9);
+    Bytes out(libdeflate_deflate_compress_bound(c, size));
+    const std::size_t n = libdeflate_deflate_compress(c, data, size, out.data(), out.size());
+    libdeflate_free_compressor(c);
+    if (n == 0) {
+        throw std::runtime_error("libdeflate compression failed");
+    }
+    out.resize(n);
+    return out;
+}
+
+Bytes DeflateRaw(const std::uint8_t* data, std::size_t size, Encoder encoder) {
+    if (encoder == Encoder::Libdeflate9) {
+        return DeflateRawLibdeflate(data, size);
+    }
     z_stream z{};
     deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
     Bytes out(deflateBound(&z, size));
@@ -59,8 +81,8 @@ Bytes DeflateRaw(const std::uint8_t* data, std::size_t size) {
     return out;
 }
 
-void Add(Corpus& corpus, const std::uint8_t* data, std::size_t size) {
-    corpus.streams.push_back({DeflateRaw(data, size), size});
+void Add(Corpus& corpus, const std::uint8_t* data, std::size_t size, Encoder encoder) {
+    corpus.streams.push_back({DeflateRaw(data, size, encoder), size});
     corpus.originalBytes += size;
     corpus.compressedBytes += corpus.streams.back().compressed.size();
     corpus.largest = std::max(corpus.largest, size);
@@ -71,8 +93,7 @@ std::string Folder(const char* variable, const char* fallback) {
     return value != nullptr && *value != '\0' ? value : fallback;
 }
 
-Corpus HtmlCorpus() {
-    Corpus corpus;
+std::vector<Bytes> ReadPages() {
     const fs::path root = Folder("VELLUMARK_BENCH_HTML_DIR", "/usr/share/doc/python3-doc/html");
     std::vector<fs::path> files;
     std::error_code ec;
@@ -83,9 +104,35 @@ Corpus HtmlCorpus() {
         }
     }
     std::sort(files.begin(), files.end());
+    std::vector<Bytes> pages;
+    pages.reserve(files.size());
     for (const auto& file : files) {
-        const Bytes page = ReadFile(file);
-        Add(corpus, page.data(), page.size());
+        pages.push_back(ReadFile(file));
+    }
+    return pages;
+}
+
+const std::vector<Bytes>& Pages() {
+    static const std::vector<Bytes> pages = ReadPages();
+    return pages;
+}
+
+Corpus EachPage(Encoder encoder) {
+    Corpus corpus;
+    for (const Bytes& page : Pages()) {
+        Add(corpus, page.data(), page.size(), encoder);
+    }
+    return corpus;
+}
+
+Corpus AllPages(Encoder encoder) {
+    Bytes all;
+    for (const Bytes& page : Pages()) {
+        all.insert(all.end(), page.begin(), page.end());
+    }
+    Corpus corpus;
+    if (!all.empty()) {
+        Add(corpus, all.data(), all.size(), encoder);
     }
     return corpus;
 }
@@ -114,13 +161,25 @@ Corpus BinaryCorpus() {
     all.resize(std::min(all.size(), kTotal));
     Corpus corpus;
     for (std::size_t at = 0; at < all.size(); at += kPiece) {
-        Add(corpus, all.data() + at, std::min(kPiece, all.size() - at));
+        Add(corpus, all.data() + at, std::min(kPiece, all.size() - at), Encoder::Zlib6);
     }
     return corpus;
 }
 
-const Corpus& Html() {
-    static const Corpus corpus = HtmlCorpus();
+const Corpus& PagesZlib6() {
+    static const Corpus corpus = EachPage(Encoder::Zlib6);
+    return corpus;
+}
+const Corpus& PagesLibdeflate9() {
+    static const Corpus corpus = EachPage(Encoder::Libdeflate9);
+    return corpus;
+}
+const Corpus& AllZlib6() {
+    static const Corpus corpus = AllPages(Encoder::Zlib6);
+    return corpus;
+}
+const Corpus& AllLibdeflate9() {
+    static const Corpus corpus = AllPages(Encoder::Libdeflate9);
     return corpus;
 }
 const Corpus& Binary() {
@@ -233,9 +292,23 @@ void Decode(benchmark::State& state, const Corpus& (*corpusOf)(), Decoder decode
         100.0 * static_cast<double>(corpus.compressedBytes) / static_cast<double>(corpus.originalBytes);
 }
 
-BENCHMARK_CAPTURE(Decode, html_ours, Html, Decoder::Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Decode, html_zlib, Html, Decoder::Zlib)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(Decode, html_libdeflate, Html, Decoder::Libdeflate)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Decode, pages_zlib6_ours, PagesZlib6, Decoder::Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Decode, pages_zlib6_zlib, PagesZlib6, Decoder::Zlib)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Decode, pages_zlib6_libdeflate, PagesZlib6, Decoder::Libdeflate)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Decode, pages_libdeflate9_ours, PagesLibdeflate9, Decoder::Ours)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Decode, pages_libdeflate9_zlib, PagesLibdeflate9, Decoder::Zlib)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Decode, pages_libdeflate9_libdeflate, PagesLibdeflate9, Decoder::Libdeflate)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Decode, all_zlib6_ours, AllZlib6, Decoder::Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Decode, all_zlib6_zlib, AllZlib6, Decoder::Zlib)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Decode, all_zlib6_libdeflate, AllZlib6, Decoder::Libdeflate)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Decode, all_libdeflate9_ours, AllLibdeflate9, Decoder::Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Decode, all_libdeflate9_zlib, AllLibdeflate9, Decoder::Zlib)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Decode, all_libdeflate9_libdeflate, AllLibdeflate9, Decoder::Libdeflate)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Decode, binary_ours, Binary, Decoder::Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Decode, binary_zlib, Binary, Decoder::Zlib)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Decode, binary_libdeflate, Binary, Decoder::Libdeflate)->Unit(benchmark::kMillisecond);
@@ -247,36 +320,52 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             const auto it = run.counters.find("bytes_per_second");
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration && it != run.counters.end()) {
-                throughput_[run.benchmark_name()] = it->second.value;
+            if (run.error_occurred || it == run.counters.end()) {
+                continue;
+            }
+            // The function name leaves out the suffixes of repetitions and aggregates.
+            const std::string name = run.run_name.function_name;
+            if (run.run_type == Run::RT_Iteration) {
+                throughput_[name].push_back(it->second.value);
+            } else if (run.aggregate_name == "median") {
+                medians_[name] = it->second.value;
             }
         }
     }
 
     void PrintRatios() const {
-        std::printf("\n%-8s %12s %12s %12s %12s %14s\n", "corpus", "ours MB/s", "zlib MB/s", "libdefl MB/s",
+        std::printf("\n%-18s %10s %10s %10s %10s %13s\n", "streams", "ours MB/s", "zlib MB/s", "libdefl MB/s",
                     "ours/zlib", "ours/libdefl");
-        for (const char* corpus : {"html", "binary"}) {
-            const double ours = Find(corpus, "ours"), zlib = Find(corpus, "zlib"),
-                         libdeflate = Find(corpus, "libdeflate");
+        for (const char* set :
+             {"pages_zlib6", "pages_libdeflate9", "all_zlib6", "all_libdeflate9", "binary"}) {
+            const double ours = Median(set, "ours"), zlib = Median(set, "zlib"),
+                         libdeflate = Median(set, "libdeflate");
             if (ours > 0 && zlib > 0 && libdeflate > 0) {
-                std::printf("%-8s %12.1f %12.1f %12.1f %12.2f %14.2f\n", corpus, ours / 1e6, zlib / 1e6,
+                std::printf("%-18s %10.1f %10.1f %10.1f %10.2f %13.2f\n", set, ours / 1e6, zlib / 1e6,
                             libdeflate / 1e6, ours / zlib, ours / libdeflate);
             }
         }
     }
 
 private:
-    double Find(const std::string& corpus, const std::string& decoder) const {
-        for (const auto& [name, value] : throughput_) {
-            if (name.find("/" + corpus + "_" + decoder) != std::string::npos) {
-                return value;
-            }
+    // The median throughput of a set's runs with one decoder; 0 when it did not run.
+    double Median(const std::string& set, const std::string& decoder) const {
+        const std::string name = "Decode/" + set + "_" + decoder;
+        if (const auto median = medians_.find(name); median != medians_.end()) {
+            return median->second;
         }
-        return 0;
+        const auto it = throughput_.find(name);
+        if (it == throughput_.end() || it->second.empty()) {
+            return 0;
+        }
+        std::vector<double> values = it->second;
+        std::sort(values.begin(), values.end());
+        const std::size_t n = values.size();
+        return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
     }
 
-    std::map<std::string, double> throughput_;
+    std::map<std::string, std::vector<double>> throughput_;
+    std::map<std::string, double> medians_;
 };
 
 } // namespace

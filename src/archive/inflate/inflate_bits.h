@@ -15,7 +15,8 @@ namespace vellumark::archive::inflate_detail {
 //    EntryInput::next (a word refill loads 8 bytes but counts only the whole bytes that fit), so
 //    OR-ing the next input byte in at position `count` never disturbs them;
 //  - a refill leaves count >= 56: room for a length code with its extra bits and a distance code
-//    with its extra bits (15 + 5 + 15 + 13 = 48 bits) without looking at the input again.
+//    with its extra bits (15 + 5 + 15 + 13 = 48 bits), or for three literals (3 x 15 = 45 bits),
+//    without looking at the input again.
 struct BitBuffer {
     std::uint64_t bits = 0;
     unsigned count = 0;

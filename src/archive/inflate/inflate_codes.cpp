@@ -3,6 +3,7 @@
 // runs while at least EntryInput::kFastMargin input bytes are in hand (so refills load whole
 // words without checks), and a careful one that decodes one code at a time near the end of the
 // entry's data, where the stream may run out and reads on as one-bits.
+#include "archive/inflate/inflate_alphabets.h"
 #include "archive/inflate/inflate_state.h"
 
 #include <cstring>
@@ -12,13 +13,22 @@ namespace vellumark::archive::inflate_detail {
 namespace {
 
 // Copies `length` bytes from `distance` bytes back, front to back, so an overlapping copy
-// repeats the latest bytes (RFC 1951, 3.2.3). Whole words where the source stays 8 bytes
-// behind; may then write up to 7 bytes past the end, into bytes not yet decoded or the
-// window's slack.
+// repeats the latest bytes (RFC 1951, 3.2.3). Where the source stays 16 bytes behind, 16 bytes
+// at a time; 8 where it stays 8 behind; a run of one byte as whole words of it. Every way moves
+// at least one chunk before any test (most matches are short), so it may write up to 15 bytes
+// past the end, into bytes not yet decoded or the window's slack.
 inline std::uint8_t* CopyMatch(std::uint8_t* to, std::uint32_t distance, std::uint32_t length) {
     const std::uint8_t* from = to - distance;
     std::uint8_t* const end = to + length;
-    if (distance >= 8) {
+    if (distance >= 16) {
+        do {
+            std::uint8_t chunk[16];
+            std::memcpy(chunk, from, 16);
+            std::memcpy(to, chunk, 16);
+            from += 16;
+            to += 16;
+        } while (to < end);
+    } else if (distance >= 8) {
         do {
             std::uint64_t word;
             std::memcpy(&word, from, 8);
@@ -30,7 +40,8 @@ inline std::uint8_t* CopyMatch(std::uint8_t* to, std::uint32_t distance, std::ui
         const std::uint64_t word = from[0] * std::uint64_t{0x0101010101010101};
         do {
             std::memcpy(to, &word, 8);
-            to += 8;
+            std::memcpy(to + 8, &word, 8);
+            to += 16;
         } while (to < end);
     } else {
         do {
@@ -55,7 +66,7 @@ std::uint32_t RootMask(const DecodeTable& t) {
     return (1u << t.rootBits) - 1;
 }
 
-// Decodes codes while enough input is in hand and the output has room for a literal and a
+// Decodes codes while enough input is in hand and the output has room for two literals and a
 // longest match, the most one step writes.
 // Works on local copies of the cursors so the compiler can keep them in registers; they go back
 // into `s` on every exit. Result: true at the block's end-of-block code.
@@ -66,10 +77,12 @@ bool DecodeFast(InflateState& s, const DecodeTable& literalLength, const DecodeT
     std::uint8_t* out = s.out.next;
     std::uint8_t* const outLimit = s.out.PiecesEnd() - OutputWindow::kMostPerStep;
     const std::uint8_t* const oldest = s.out.oldest;
+    // Every literal/length and distance table has the same root width, so the masks are constants
+    // and leave their registers to the cursors.
     const std::uint32_t* const lengthTable = literalLength.slots.data();
-    const std::uint32_t lengthMask = RootMask(literalLength);
+    constexpr std::uint32_t lengthMask = (1u << kLiteralLengthRootBits) - 1;
     const std::uint32_t* const distanceTable = distance.slots.data();
-    const std::uint32_t distanceMask = RootMask(distance);
+    constexpr std::uint32_t distanceMask = (1u << kDistanceRootBits) - 1;
 
     bool endOfBlock = false;
     bool bad = false;
@@ -77,14 +90,19 @@ bool DecodeFast(InflateState& s, const DecodeTable& literalLength, const DecodeT
         RefillFromWord(b, in);
         std::uint32_t e = LookUp(lengthTable, lengthMask, b);
         if (e & entry::kLiteral) {
-            // Literals come in runs; a second one fits in the bits already held.
+            // Literals come in runs; two more fit in the bits already held (3 x 15 <= 56).
             b.Drop(entry::CodeBits(e));
             *out++ = static_cast<std::uint8_t>(entry::Value(e));
             e = LookUp(lengthTable, lengthMask, b);
             if (e & entry::kLiteral) {
                 b.Drop(entry::CodeBits(e));
                 *out++ = static_cast<std::uint8_t>(entry::Value(e));
-                continue;
+                e = LookUp(lengthTable, lengthMask, b);
+                if (e & entry::kLiteral) {
+                    b.Drop(entry::CodeBits(e));
+                    *out++ = static_cast<std::uint8_t>(entry::Value(e));
+                    continue;
+                }
             }
             RefillFromWord(b, in);
         }
@@ -94,16 +112,16 @@ bool DecodeFast(InflateState& s, const DecodeTable& literalLength, const DecodeT
             b.Drop(entry::CodeBits(e));
             break;
         }
+        const std::uint32_t length = entry::Value(e) + entry::ExtraValue(b.bits, e);
         b.Drop(entry::CodeBits(e));
-        const std::uint32_t length = entry::Value(e) + b.Take(entry::ExtraBits(e));
 
         e = LookUp(distanceTable, distanceMask, b);
         if (e & entry::kInvalid) {
             bad = true;
             break;
         }
+        const std::uint32_t back = entry::Value(e) + entry::ExtraValue(b.bits, e);
         b.Drop(entry::CodeBits(e));
-        const std::uint32_t back = entry::Value(e) + b.Take(entry::ExtraBits(e));
         if (back > static_cast<std::size_t>(out - oldest)) {
             bad = true;
             break;
@@ -128,22 +146,24 @@ bool DecodeCarefully(InflateState& s, const DecodeTable& literalLength, const De
     if (e & entry::kInvalid) {
         FailBadData();
     }
-    b.Drop(entry::CodeBits(e));
     if (e & entry::kLiteral) {
+        b.Drop(entry::CodeBits(e));
         *s.out.next++ = static_cast<std::uint8_t>(entry::Value(e));
         return false;
     }
     if (e & entry::kEndOfBlock) {
+        b.Drop(entry::CodeBits(e));
         return true;
     }
-    const std::uint32_t length = entry::Value(e) + b.Take(entry::ExtraBits(e));
+    const std::uint32_t length = entry::Value(e) + entry::ExtraValue(b.bits, e);
+    b.Drop(entry::CodeBits(e));
 
     e = LookUp(distance.slots.data(), RootMask(distance), b);
     if (e & entry::kInvalid) {
         FailBadData();
     }
+    const std::uint32_t back = entry::Value(e) + entry::ExtraValue(b.bits, e);
     b.Drop(entry::CodeBits(e));
-    const std::uint32_t back = entry::Value(e) + b.Take(entry::ExtraBits(e));
     if (back > static_cast<std::size_t>(s.out.next - s.out.oldest)) {
         FailBadData();
     }

@@ -86,7 +86,7 @@ CodeSet BuildDecodeTable(std::span<const std::uint8_t> lengths, const std::uint3
         const unsigned length = lengths[sorted[i]];
         if (length <= rootBits) {
             FillReplicated(table.slots.data(), rootBits, reversed[i], length,
-                           symbolEntries[sorted[i]] | length);
+                           entry::WithCode(symbolEntries[sorted[i]], length));
             ++i;
             continue;
         }
@@ -104,7 +104,7 @@ CodeSet BuildDecodeTable(std::span<const std::uint8_t> lengths, const std::uint3
         for (; i < groupEnd; ++i) {
             const unsigned rest = lengths[sorted[i]] - rootBits;
             FillReplicated(table.slots.data() + start, width, reversed[i] >> rootBits, rest,
-                           symbolEntries[sorted[i]] | rest);
+                           entry::WithCode(symbolEntries[sorted[i]], rest));
         }
     }
     return status;

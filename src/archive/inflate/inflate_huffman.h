@@ -9,10 +9,13 @@ namespace vellumark::archive::inflate_detail {
 
 // One slot of a decode table, packed in 32 bits so the hot loop needs a single load:
 //   bits  0-7   bits the entry consumes: the code's length (in a subtable, what is left of it
-//               after the root bits), or the root width for a link to a subtable
+//               after the root bits) plus the extra bits that follow it, so a length or a
+//               distance is resolved with its extra bits by one lookup; or the root width for a
+//               link to a subtable
 //   bits  8-11  extra bits that follow the code (lengths and distances), or a subtable's width
 //   bits 12-15  kind: literal, end of block, link or invalid; none for a length or a distance
 //   bits 16-31  literal byte or code-length symbol, base length or distance, or subtable start
+// The alphabets' symbol entries leave bits 0-7 empty; WithCode fills them in when a table is built.
 namespace entry {
 inline constexpr std::uint32_t kLiteral = 1u << 12;
 inline constexpr std::uint32_t kEndOfBlock = 1u << 13;
@@ -34,14 +37,27 @@ constexpr std::uint32_t Link(std::uint32_t start, std::uint32_t width, std::uint
     return kLink | start << 16 | width << 8 | rootBits;
 }
 
-constexpr unsigned CodeBits(std::uint32_t e) {
-    return e & 0xFF;
-}
 constexpr unsigned ExtraBits(std::uint32_t e) {
     return (e >> 8) & 0xF;
 }
+// A symbol's entry for a code of `codeLength` bits (what is left after the root in a subtable).
+constexpr std::uint32_t WithCode(std::uint32_t symbolEntry, unsigned codeLength) {
+    return symbolEntry | (codeLength + ExtraBits(symbolEntry));
+}
+
+// Bits the entry consumes: code and extra bits (see above).
+constexpr unsigned CodeBits(std::uint32_t e) {
+    return e & 0xFF;
+}
 constexpr std::uint32_t Value(std::uint32_t e) {
     return e >> 16;
+}
+// The value of a length's or distance's extra bits, given the stream's bits as they stood when
+// its code began (the extra bits follow the code; at most 15 + 13 bits in all).
+constexpr std::uint32_t ExtraValue(std::uint64_t bitsAtCode, std::uint32_t e) {
+    const unsigned consumed = CodeBits(e);
+    return static_cast<std::uint32_t>((bitsAtCode & ((std::uint64_t{1} << consumed) - 1)) >>
+                                      (consumed - ExtraBits(e)));
 }
 } // namespace entry
 

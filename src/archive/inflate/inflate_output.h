@@ -27,8 +27,8 @@ public:
     static constexpr std::size_t kHistory = 32768;
     static constexpr std::size_t kPieceCount = 4;
     static constexpr std::size_t kLongestMatch = 258;
-    // The most one decoding step writes: a literal, then a longest match.
-    static constexpr std::size_t kMostPerStep = 1 + kLongestMatch;
+    // The most one decoding step writes: two literals, then a longest match.
+    static constexpr std::size_t kMostPerStep = 2 + kLongestMatch;
     // Word copies may write this far past a match's end.
     static constexpr std::size_t kSlack = 32;
 

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -52,7 +53,16 @@ void EmptyFolderNoFollow(int fd) {
 
 std::string PrivateFolderBase() {
     const char* tmpdir = std::getenv("TMPDIR");
-    std::string base = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
+    std::string base = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : SystemTempFolder;
+    // A relative TMPDIR is taken from the folder the viewer starts in, once: the viewer later
+    // works inside the book's folder, where the same relative name would lead somewhere else and
+    // the folders of killed viewers would never be found again.
+    if (!base.starts_with('/')) {
+        std::error_code error;
+        const std::string current = std::filesystem::current_path(error).string();
+        base = error || current.empty() ? std::string(SystemTempFolder)
+                                        : (std::filesystem::path(current) / base).lexically_normal().string();
+    }
     while (base.size() > 1 && base.back() == '/') {
         base.pop_back();
     }

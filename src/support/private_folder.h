@@ -7,8 +7,9 @@ namespace vellumark::support {
 // Every private folder's name: this prefix and the six characters mkdtemp chooses.
 inline constexpr const char* PrivateFolderPrefix = "vellumark-";
 
-// The folder private folders are made in: $TMPDIR, or /tmp when it is unset or empty (no trailing
-// '/', except for "/" itself).
+// The folder private folders are made in: $TMPDIR, or /tmp when it is unset or empty, always as
+// an absolute path (a relative TMPDIR is resolved against the current folder; /tmp when that is
+// unknown), with no trailing '/' except for "/" itself.
 std::string PrivateFolderBase();
 
 // The system's own temporary folder, where private folders go when $TMPDIR cannot take one.

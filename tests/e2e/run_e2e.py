@@ -301,6 +301,34 @@ def stale_folders(case):
                 viewer.close()
 
 
+def stale_folders_in_relative_tmpdir(case):
+    """With a relative TMPDIR a killed viewer's folder is still removed by the next viewer, which works
+    inside its own folder by then: the base is taken from the folder the viewers start in."""
+    book = case.make_book({"index.html": colour_page(RED, marker="first")})
+    start = os.path.join(case.workdir, "start")
+    shared = os.path.join(start, "rel-tmp")
+    os.makedirs(shared)
+    case.screen = Screen()
+    killed = Viewer(case.screen, book, workdir=case.workdir, tmpdir="rel-tmp", cwd=start)
+    case.viewer = killed
+    killed_folder = killed.private_folder()
+    wait_until("the book in the first viewer's folder",
+               lambda: os.path.isfile(os.path.join(killed_folder, "index.html")), timeout=15)
+    end_process_group(killed.process, signal.SIGKILL)
+    killed.close()
+    if not os.path.isfile(os.path.join(killed_folder, "index.html")):
+        raise TestFailure("the killed viewer's folder went before the next viewer started")
+
+    case.viewer = Viewer(case.screen, book, workdir=case.workdir, tmpdir="rel-tmp", cwd=start)
+    case.expect_page(RED, "the next viewer's page")
+    wait_until("the killed viewer's folder to go", lambda: not os.path.exists(killed_folder), timeout=30)
+    own = case.viewer.private_folder()
+    if not os.path.isfile(os.path.join(own, "index.html")):
+        raise TestFailure(f"the live viewer's folder lost its book: {own}")
+    if os.path.exists(os.path.join(own, "rel-tmp")):
+        raise TestFailure("the relative TMPDIR was taken inside the viewer's own folder")
+
+
 def planted_in_use_marker(case):
     """A book that stores the in-use marker's name in two letter cases, the later one linked over the
     earlier as on a case-insensitive system, cannot keep its folder from being removed once its
@@ -877,6 +905,7 @@ CASES = {f.__name__: f for f in (
     right_password,
     exit_cleans_up,
     stale_folders,
+    stale_folders_in_relative_tmpdir,
     planted_in_use_marker,
     protected_page_while_a_slow_page_loads,
     slow_page_put_back_once_parsed,

@@ -300,19 +300,21 @@ def end_process_group(process, sig=signal.SIGTERM):
 
 class Viewer:
     """One viewer process: its own TMPDIR (so its private folder can be found), its own home.
-    Viewers given one `tmpdir` share it, as viewers of one user started with the same TMPDIR do."""
+    Viewers given one `tmpdir` share it, as viewers of one user started with the same TMPDIR do.
+    A relative `tmpdir` is handed over as it is, taken from `cwd`, the folder the viewer starts in."""
 
-    def __init__(self, screen, book, args=(), workdir=None, tmpdir=None):
+    def __init__(self, screen, book, args=(), workdir=None, tmpdir=None, cwd=None):
         self.screen = screen
         self.home = tempfile.mkdtemp(prefix="e2e-home-", dir=workdir)
-        self.tmpdir = tmpdir or os.path.join(self.home, "tmp")
+        given_tmpdir = tmpdir or os.path.join(self.home, "tmp")
+        self.tmpdir = os.path.join(cwd or os.getcwd(), given_tmpdir)
         os.makedirs(self.tmpdir, exist_ok=True)
         runtime = os.path.join(self.home, "run")
         os.makedirs(runtime, mode=0o700)
         env = screen.env()
         env["GSETTINGS_BACKEND"] = "memory"
         env.update({
-            "TMPDIR": self.tmpdir,
+            "TMPDIR": given_tmpdir,
             "HOME": self.home,
             "XDG_CONFIG_HOME": os.path.join(self.home, "config"),
             "XDG_RUNTIME_DIR": runtime,
@@ -322,7 +324,7 @@ class Viewer:
         self.log_path = os.path.join(self.home, "viewer.log")
         self.log = open(self.log_path, "wb")
         self.process = subprocess.Popen([book, *args], env=env, stdout=self.log, stderr=subprocess.STDOUT,
-                                        start_new_session=True)
+                                        start_new_session=True, cwd=cwd)
 
     def private_folders(self):
         return [os.path.join(self.tmpdir, name) for name in os.listdir(self.tmpdir)

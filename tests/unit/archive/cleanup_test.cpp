@@ -1,5 +1,6 @@
 #include "archive/extract.h"
 #include "support/private_folder.h"
+#include "support/stale_folders.h"
 #include "test_support/archive_fixture.h"
 
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <system_error>
 
@@ -155,6 +157,30 @@ TEST_F(PrivateFolder, AnUnusableTmpdirFallsBackToTheSystemsFolder) {
         EXPECT_EQ(support::PrivateFolderParent(folder), support::SystemTempFolder);
         EXPECT_TRUE(support::RemovePrivateFolder(folder));
     }
+}
+
+// The viewer works inside the book's folder once it has started, and removes the folders of killed
+// viewers only then: a relative TMPDIR, taken as it stood, once sent it looking inside its own
+// folder, so those folders stayed for ever.
+TEST_F(PrivateFolder, ARelativeTmpdirIsResolvedWhereTheViewerStarts) {
+    const std::string dead = dir / "rel/vellumark-dead01";
+    testing::MakeFolder(dead);
+    ASSERT_TRUE(support::MarkFolderInUse(dead + "/").Valid()) << "marked, and unlocked as its viewer died";
+
+    struct WorkingFolder {
+        std::filesystem::path saved = std::filesystem::current_path();
+        ~WorkingFolder() { std::filesystem::current_path(saved); }
+    } const restored;
+    std::filesystem::current_path(dir.Path());
+    SetTmpdir("./rel/");
+    const std::string folder = support::MakePrivateTempFolder();
+    const std::string base = support::PrivateFolderParent(folder);
+    std::filesystem::current_path(folder);
+
+    EXPECT_EQ(base, dir / "rel");
+    EXPECT_EQ(support::RemoveStaleViewerFolders(base), Strings{"vellumark-dead01"});
+    EXPECT_FALSE(testing::Exists(dead));
+    EXPECT_TRUE(support::RemovePrivateFolder(folder));
 }
 
 TEST(PrivateFolderParent, IsTheFolderAPrivateFolderLiesIn) {

@@ -9,6 +9,7 @@
 #include "app/extracted_names.h"
 #include "app/file_not_found.h"
 #include "app/first_page.h"
+#include "app/full_screen.h"
 #include "app/password_gate.h"
 #include "app/path_checks.h"
 #include "app/window_layout.h"
@@ -80,6 +81,7 @@ struct TForm1::Impl {
     bool waitingForFirstPage = false;
     bool staleFoldersChecked = false;
     ZoomLadder zoom;
+    FullScreen fullScreen;
     // Made once the book is extracted; absent in a second viewer.
     std::unique_ptr<references::ReferenceSettler> references;
     // The book's preparation started ahead of FormCreate, until FormCreate takes it.
@@ -323,6 +325,13 @@ void TForm1::ZoomOut1Click() {
 }
 void TForm1::ActualSize1Click() {
     impl_->services.browser.SetZoom(impl_->zoom.ActualSize());
+}
+
+void TForm1::FullScreen1Click() {
+    impl_->fullScreen.Toggle(impl_->services.window);
+}
+void TForm1::LeaveFullScreen() {
+    impl_->fullScreen.Leave(impl_->services.window);
 }
 
 void TForm1::SpeedButton1Click() {

@@ -84,6 +84,9 @@ public:
     void ZoomIn1Click();
     void ZoomOut1Click();
     void ActualSize1Click();
+    // Full screen (F11 and its menu item) and, while in it, Escape to leave it.
+    void FullScreen1Click();
+    void LeaveFullScreen();
 
     // Keys of their own: F5 loads the shown page again; F3 finds the next page holding the
     // search dialog's phrase without showing the dialog (and shows it while it has no phrase).

@@ -80,7 +80,8 @@ public:
     void About1Click();
     void About2Click();
     void Exit1Click();
-    // The page's zoom, along a ladder of steps; it holds for the rest of the session.
+    // The page's zoom, along a ladder of steps; it holds for the rest of the session and is kept
+    // for the book's next run.
     void ZoomIn1Click();
     void ZoomOut1Click();
     void ActualSize1Click();

@@ -353,6 +353,37 @@ def full_screen(case):
         leave(way_out)
 
 
+def zoom_kept(case):
+    """The zoom chosen for a book is where its next run starts; another book starts at 100%."""
+    state = {"XDG_STATE_HOME": os.path.join(case.workdir, "state")}
+    book = case.make_book({"index.html": block_page("index.html", RED)})
+    other = case.make_book({"index.html": block_page("index.html", BLUE)}, name="other")
+    case.start(book, env=state)
+    case.expect_page(RED, "the book")
+    expect_width(case, 200, "the book never seen")
+    focus_main_window(case)
+    press(case, "ctrl+plus")
+    press(case, "ctrl+plus")
+    expect_width(case, 250, "after two steps in")
+    kept = os.path.join(case.workdir, "state", "vellumark")
+    wait_until("the zoom kept", lambda: len(os.listdir(kept)) == 1 if os.path.isdir(kept) else False, timeout=10)
+    if os.stat(kept).st_mode & 0o777 != 0o700:
+        raise TestFailure(f"the state folder is open to others: {oct(os.stat(kept).st_mode)}")
+
+    def run_again(path, colour, width, what):
+        case.viewer.close()
+        case.viewer = Viewer(case.screen, path, workdir=case.workdir, env=state)
+        case.expect_page(colour, what)
+        expect_width(case, width, what)
+
+    run_again(book, RED, 250, "the book's next run")
+    run_again(other, BLUE, 200, "another book")
+    focus_main_window(case)
+    press(case, "ctrl+minus")
+    expect_width(case, 180, "the other book a step out")
+    run_again(book, RED, 250, "the first book, its zoom untouched by the other's")
+
+
 class PageServer:
     """A loopback web server holding one green page, for links to the web."""
 
@@ -525,6 +556,7 @@ CASES = {f.__name__: f for f in (
     dialogs_have_no_size_boxes,
     new_window_links,
     full_screen,
+    zoom_kept,
 )}
 
 

@@ -29,12 +29,14 @@ constexpr std::array<KeyStroke, 2> kActualSizeKeys{{{K::Ctrl, '0', true}, {K::Ct
 // Keys the desktop's other programs have taught readers, with no item of their own.
 constexpr std::array<KeyStroke, 1> kReloadKeys{{{K::None, K::F5}}};
 constexpr std::array<KeyStroke, 1> kRepeatFindKeys{{{K::None, K::F3}}};
+constexpr std::array<KeyStroke, 1> kFullScreenKeys{{{K::None, K::F11, true}}};
+constexpr std::array<KeyStroke, 1> kLeaveFullScreenKeys{{{K::None, K::Escape}}};
 
 using B = ui::ToolbarButton;
 using M = ui::MenuItem;
 using F = TForm1;
 
-const std::array<CommandDeclaration, 16> kCommands{{
+const std::array<CommandDeclaration, 18> kCommands{{
     {"Back", ToolbarPart{B::Back, &F::ExplorerButton1Click}, MenuPart{M::Back1, &F::Back1Click}, "Back",
      "Back", "BackText", kBackKeys},
     {"Forward", ToolbarPart{B::Forward, &F::ExplorerButton2Click}, MenuPart{M::Forward1, &F::Forward1Click},
@@ -60,12 +62,17 @@ const std::array<CommandDeclaration, 16> kCommands{{
     {"ActualSize", std::nullopt, MenuPart{M::ActualSize1, &F::ActualSize1Click, true}, "Actual Size", "", "",
      kActualSizeKeys},
     {"About", std::nullopt, MenuPart{M::About1, &F::About1Click}, "About", "", "AboutText"},
-    {"Exit", ToolbarPart{B::Exit, &F::ExplorerButton7Click}, MenuPart{M::Exit1, &F::Exit1Click}, "Exit",
+    {"Exit", ToolbarPart{B::Exit, &F::ExplorerButton7Click}, MenuPart{M::Exit1, &F::Exit1Click, true}, "Exit",
      "Exit", "ExitText"},
+    {"FullScreen", std::nullopt, MenuPart{M::FullScreen1, &F::FullScreen1Click}, "Full Screen", "", "",
+     kFullScreenKeys},
     {"Reload", std::nullopt, std::nullopt, "", "", "", kReloadKeys, &F::ReloadPage},
     // Finding the next page goes with the search: a book that takes the Search item away takes
     // this key too.
     {"RepeatFind", std::nullopt, std::nullopt, "", "", "", kRepeatFindKeys, &F::RepeatFind, M::Search1},
+    // Escape belongs to the page (and to the dialogs) except in full screen, where it leaves.
+    {"LeaveFullScreen", std::nullopt, std::nullopt, "", "", "", kLeaveFullScreenKeys, &F::LeaveFullScreen,
+     std::nullopt, true},
 }};
 
 std::string Joined(const CommandDeclaration& command, const char* suffix) {
@@ -94,6 +101,10 @@ std::string KeyStrokeText(const KeyStroke& stroke) {
         return text + "F3";
     case KeyStroke::F5:
         return text + "F5";
+    case KeyStroke::F11:
+        return text + "F11";
+    case KeyStroke::Escape:
+        return text + "Esc";
     case KeyStroke::NumpadAdd:
         return text + "Num+";
     case KeyStroke::NumpadSubtract:

@@ -15,7 +15,7 @@ using CommandHandler = void (TForm1::*)();
 // the key is labelled, so '+' and '=' are two keys) or one of the named keys below.
 struct KeyStroke {
     enum Modifier : unsigned { None = 0, Ctrl = 1, Shift = 2, Alt = 4 };
-    enum Named : int { Left = 0x100, Right, F3, F5, NumpadAdd, NumpadSubtract, Numpad0 };
+    enum Named : int { Left = 0x100, Right, F3, F5, F11, Escape, NumpadAdd, NumpadSubtract, Numpad0 };
     unsigned modifiers;
     int key;
     // The key the menu shows beside its item (one per item at most).
@@ -61,6 +61,8 @@ struct CommandDeclaration {
     CommandHandler keyCommand = nullptr;
     // The keys do nothing while this menu item is disabled; without one, the command's own item.
     std::optional<ui::MenuItem> keysFollow = std::nullopt;
+    // The keys run the command only in full screen; otherwise they keep their usual meaning.
+    bool keysOnlyInFullScreen = false;
 };
 
 // In menu order; the toolbar's buttons stand in the same order.

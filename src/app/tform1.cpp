@@ -5,10 +5,12 @@
 #include "app/book_config.h"
 #include "app/book_preload.h"
 #include "app/book_preparation.h"
+#include "app/book_zoom.h"
 #include "app/dialog_folder.h"
 #include "app/extracted_names.h"
 #include "app/file_not_found.h"
 #include "app/first_page.h"
+#include "app/full_screen.h"
 #include "app/password_gate.h"
 #include "app/path_checks.h"
 #include "app/window_layout.h"
@@ -68,6 +70,21 @@ struct TForm1::Impl {
         }
     }
 
+    // Shows the page at `percent` and keeps it for the book's next run. A failure to keep it is
+    // told once: the zoom itself has taken effect, and every further step would fail alike.
+    void ApplyZoom(int percent) {
+        services.browser.SetZoom(percent);
+        if (bookIdentity.empty() || zoomSaveFailed) {
+            return;
+        }
+        try {
+            SaveBookZoom(state.ZoomStateFolder, bookIdentity, percent);
+        } catch (...) {
+            zoomSaveFailed = true;
+            throw;
+        }
+    }
+
     PreparedBook TakePreload() {
         // Taken once; the thread is done with.
         const std::unique_ptr<BookPreload> taken = std::move(preload);
@@ -80,6 +97,10 @@ struct TForm1::Impl {
     bool waitingForFirstPage = false;
     bool staleFoldersChecked = false;
     ZoomLadder zoom;
+    FullScreen fullScreen;
+    // The book the zoom is kept for; empty without a book (nothing is kept then).
+    std::string bookIdentity;
+    bool zoomSaveFailed = false;
     // Made once the book is extracted; absent in a second viewer.
     std::unique_ptr<references::ReferenceSettler> references;
     // The book's preparation started ahead of FormCreate, until FormCreate takes it.
@@ -133,6 +154,18 @@ void TForm1::FormCreate() {
         window.RequestTermination();
         // Nothing of a locked book is shown to a reader who failed its password.
         window.SetShownAtStart(false);
+    }
+
+    // The book opens at the zoom the reader last chose for it; a book never seen at 100%.
+    if (extraction.archiveStart >= 0) {
+        impl_->bookIdentity = BookIdentity(state.Extraction.SourceExe.empty() ? archive::ProgramOwnPath()
+                                                                              : state.Extraction.SourceExe);
+        if (const auto kept = LoadBookZoom(state.ZoomStateFolder, impl_->bookIdentity)) {
+            impl_->zoom.StartAt(*kept);
+        }
+        if (impl_->zoom.Percent() != ZoomLadder::kActualSize) {
+            impl_->services.browser.SetZoom(impl_->zoom.Percent());
+        }
     }
 
     state.SelectionAllowed = config.selectionAllowed;
@@ -316,13 +349,20 @@ void TForm1::RepeatFind() {
 }
 
 void TForm1::ZoomIn1Click() {
-    impl_->services.browser.SetZoom(impl_->zoom.ZoomIn());
+    impl_->ApplyZoom(impl_->zoom.ZoomIn());
 }
 void TForm1::ZoomOut1Click() {
-    impl_->services.browser.SetZoom(impl_->zoom.ZoomOut());
+    impl_->ApplyZoom(impl_->zoom.ZoomOut());
 }
 void TForm1::ActualSize1Click() {
-    impl_->services.browser.SetZoom(impl_->zoom.ActualSize());
+    impl_->ApplyZoom(impl_->zoom.ActualSize());
+}
+
+void TForm1::FullScreen1Click() {
+    impl_->fullScreen.Toggle(impl_->services.window);
+}
+void TForm1::LeaveFullScreen() {
+    impl_->fullScreen.Leave(impl_->services.window);
 }
 
 void TForm1::SpeedButton1Click() {

@@ -80,10 +80,14 @@ public:
     void About1Click();
     void About2Click();
     void Exit1Click();
-    // The page's zoom, along a ladder of steps; it holds for the rest of the session.
+    // The page's zoom, along a ladder of steps; it holds for the rest of the session and is kept
+    // for the book's next run.
     void ZoomIn1Click();
     void ZoomOut1Click();
     void ActualSize1Click();
+    // Full screen (F11 and its menu item) and, while in it, Escape to leave it.
+    void FullScreen1Click();
+    void LeaveFullScreen();
 
     // Keys of their own: F5 loads the shown page again; F3 finds the next page holding the
     // search dialog's phrase without showing the dialog (and shows it while it has no phrase).

@@ -51,6 +51,9 @@ struct ViewerState {
     std::string LastPrintFile;
     // The reader's home folder, where the file dialogs start before the reader has used them.
     std::string HomeFolder;
+    // Where the zoom chosen for each book is kept between runs (support::StateFolder() in the
+    // viewer; tests use their own). Empty: the zoom is not kept.
+    std::string ZoomStateFolder;
 };
 
 } // namespace vellumark::app

@@ -31,4 +31,14 @@ int ZoomLadder::ActualSize() {
     return percent_;
 }
 
+void ZoomLadder::StartAt(int percent) {
+    if (IsStep(percent)) {
+        percent_ = percent;
+    }
+}
+
+bool ZoomLadder::IsStep(int percent) {
+    return std::binary_search(kSteps.begin(), kSteps.end(), percent);
+}
+
 } // namespace vellumark::app

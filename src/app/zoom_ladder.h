@@ -4,7 +4,7 @@ namespace vellumark::app {
 
 // The page's zoom in percent. Zooming in and out steps along a fixed ladder of the sizes
 // readers know from other viewers, so a few steps out and back in land on 100% again. The zoom
-// belongs to the session: it holds for every page shown until the viewer ends.
+// holds for every page shown; the book's next run starts from it (app/book_zoom.h).
 class ZoomLadder {
 public:
     static constexpr int kActualSize = 100;
@@ -14,6 +14,9 @@ public:
     int ZoomIn();
     int ZoomOut();
     int ActualSize();
+    // Starts from `percent` when it is a step of the ladder; otherwise the zoom stays.
+    void StartAt(int percent);
+    static bool IsStep(int percent);
 
 private:
     int percent_ = kActualSize;

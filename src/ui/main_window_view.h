@@ -25,6 +25,7 @@ enum class MenuItem {
     ZoomIn1,     // Ctrl+plus (and Ctrl+equal)
     ZoomOut1,    // Ctrl+minus
     ActualSize1, // Ctrl+0
+    FullScreen1, // F11
 };
 
 // A rectangle of the screen in pixels: the part of the screen that windows may cover, without
@@ -48,6 +49,7 @@ public:
 
     // The whole toolbar (buttons and logo view). Hidden, the page area takes the whole window.
     virtual void SetToolbarVisible(bool visible) = 0;
+    virtual bool ToolbarVisible() const = 0;
     // A hidden button leaves its place empty; the others do not move.
     virtual void SetButtonVisible(ToolbarButton button, bool visible) = 0;
     virtual void SetButtonCaption(ToolbarButton button, const std::string& caption) = 0;
@@ -74,6 +76,10 @@ public:
     // Gives the window the given outer size (never negative), centred on the screen when it is
     // first shown.
     virtual void SetSizeCentred(int width, int height) = 0;
+    // true: the window covers the whole screen without border or title. false: the window gets
+    // back the size and place it had before. Keys that only mean something in full screen
+    // (Escape) reach the logic only while it is on, so that elsewhere they keep their meaning.
+    virtual void SetFullScreen(bool on) = 0;
 
     // Shows one picture file (a GIF plays its animation) in the logo view at the right end of
     // the toolbar. Throws std::runtime_error when no file exists at `path`.

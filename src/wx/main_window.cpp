@@ -68,6 +68,10 @@ int WxKey(int key) {
         return WXK_F3;
     case app::KeyStroke::F5:
         return WXK_F5;
+    case app::KeyStroke::F11:
+        return WXK_F11;
+    case app::KeyStroke::Escape:
+        return WXK_ESCAPE;
     case app::KeyStroke::NumpadAdd:
         return WXK_NUMPAD_ADD;
     case app::KeyStroke::NumpadSubtract:
@@ -178,11 +182,11 @@ void MainWindow::BuildMenu() {
             wxEVT_MENU, [this, item = command.menu->item](wxCommandEvent&) { RunMenuCommand(item); }, id);
     }
     // A key does what its command does, and nothing while the menu item it goes with is disabled.
-    std::vector<wxAcceleratorEntry> shortcuts;
     for (const auto& command : app::Commands()) {
         for (const auto& stroke : command.keys) {
             const int id = wxWindow::NewControlId();
-            shortcuts.emplace_back(WxModifiers(stroke.modifiers), WxKey(stroke.key), id);
+            (command.keysOnlyInFullScreen ? fullScreenShortcuts_ : shortcuts_)
+                .emplace_back(WxModifiers(stroke.modifiers), WxKey(stroke.key), id);
             frame_->Bind(
                 wxEVT_MENU,
                 [this, run = app::KeyCommandOf(command), gate = app::KeyGateOf(command)](wxCommandEvent&) {
@@ -194,8 +198,17 @@ void MainWindow::BuildMenu() {
                 id);
         }
     }
+    InstallShortcuts(false);
+}
+
+void MainWindow::InstallShortcuts(bool fullScreen) {
     // The shortcut keys work wherever the menu is attached: the page area and the rest of the
-    // main window.
+    // main window. A key taken here never reaches the page, so the keys of full screen (Escape)
+    // are taken only while it is on.
+    std::vector<wxAcceleratorEntry> shortcuts = shortcuts_;
+    if (fullScreen) {
+        shortcuts.insert(shortcuts.end(), fullScreenShortcuts_.begin(), fullScreenShortcuts_.end());
+    }
     frame_->SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(shortcuts.size()), shortcuts.data()));
 }
 
@@ -298,6 +311,27 @@ void MainWindow::ShowAtStart() {
 void MainWindow::SetToolbarVisible(bool visible) {
     toolbar_->Show(visible);
     frame_->Layout();
+}
+
+bool MainWindow::ToolbarVisible() const {
+    return toolbar_->IsShown();
+}
+
+void MainWindow::SetFullScreen(bool on) {
+    if (on == frame_->IsFullScreen()) {
+        return;
+    }
+    // A window of fixed size may not grow to the screen: its size limits wait outside.
+    if (on) {
+        limitsBeforeFullScreen_ = {frame_->GetMinSize(), frame_->GetMaxSize()};
+        frame_->SetSizeHints(wxDefaultSize, wxDefaultSize);
+    }
+    frame_->ShowFullScreen(on, wxFULLSCREEN_ALL);
+    if (!on) {
+        frame_->SetSizeHints(limitsBeforeFullScreen_.first, limitsBeforeFullScreen_.second);
+    }
+    InstallShortcuts(on);
+    GiveThePageTheKeyboard();
 }
 
 void MainWindow::SetButtonVisible(ui::ToolbarButton button, bool visible) {

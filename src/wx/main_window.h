@@ -7,6 +7,7 @@
 #include "ui/main_window_view.h"
 #include "web_view_browser.h"
 
+#include <wx/accel.h>
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace vellumark::app {
@@ -52,6 +54,8 @@ public:
     void BringForward();
 
     void SetToolbarVisible(bool visible) override;
+    bool ToolbarVisible() const override;
+    void SetFullScreen(bool on) override;
     void SetButtonVisible(ui::ToolbarButton button, bool visible) override;
     void SetButtonCaption(ui::ToolbarButton button, const std::string& caption) override;
     void LoadButtonPicture(ui::ToolbarButton button, ui::ButtonLook look,
@@ -75,6 +79,7 @@ private:
     void GestureMade(PageGesture gesture) override;
     void BuildToolbar();
     void BuildMenu();
+    void InstallShortcuts(bool fullScreen);
     void LayOutToolbar();
     void PaintToolbarBevel();
     void RunMenuCommand(ui::MenuItem item);
@@ -92,6 +97,9 @@ private:
     std::unique_ptr<PlacedWindow> placed_;
     std::unique_ptr<wxMenu> menu_;
     std::map<ui::MenuItem, int> menuIds_;
+    std::vector<wxAcceleratorEntry> shortcuts_;
+    std::vector<wxAcceleratorEntry> fullScreenShortcuts_;
+    std::pair<wxSize, wxSize> limitsBeforeFullScreen_;
     app::TForm1* form_ = nullptr;
 
     bool shownAtStart_ = true;

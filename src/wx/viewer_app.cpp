@@ -9,6 +9,7 @@
 #include "support/paths.h"
 #include "support/private_folder.h"
 #include "support/stale_folders.h"
+#include "support/state_folder.h"
 
 #include <wx/image.h>
 #include <wx/msgdlg.h>
@@ -104,6 +105,7 @@ bool ViewerApp::OnInit() {
         }
         state_.PagePasswordFolder = protect::DefaultPagePasswordFolder();
         state_.HomeFolder = support::WithTrailingSlash(support::HomeFolder());
+        state_.ZoomStateFolder = support::StateFolder();
         state_.Arguments = arguments_;
         window_ = std::make_unique<MainWindow>(guard_);
     } catch (const std::exception& error) {

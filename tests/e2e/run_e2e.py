@@ -49,10 +49,10 @@ class Case:
                         "--set", f"Window.Caption={CAPTION}", *options], check=True, capture_output=True)
         return book
 
-    def start(self, book, *viewer_args, accessibility=False):
+    def start(self, book, *viewer_args, accessibility=False, env=None):
         """Starts `book`; with `accessibility`, on a screen whose widgets can be read (accessible_tree)."""
         self.screen = Screen(window_manager=self.args.window_manager, accessibility=accessibility)
-        self.viewer = Viewer(self.screen, book, viewer_args, workdir=self.workdir)
+        self.viewer = Viewer(self.screen, book, viewer_args, workdir=self.workdir, env=env)
         return self.viewer
 
     def main_window(self):

@@ -294,6 +294,96 @@ def zoom(case):
     expect_width(case, 200, "after Actual Size from the menu")
 
 
+def full_screen(case):
+    """F11 puts the page on the whole screen without the toolbar; F11, Escape and the menu item's
+    second use give the window back where it was, as large as it was, with its toolbar."""
+    viewer = case.start(case.make_book({"index.html": colour_page(RED)}))
+    case.expect_page(RED, "the first page")
+    window = viewer.window(CAPTION)
+    time.sleep(1)  # the window manager's placement settles
+    before = case.screen.outer_geometry(window)
+    screen_area = (0, 0, case.screen.width, case.screen.height)
+    focus_main_window(case)
+    # Escape outside full screen leaves the window alone.
+    press(case, "Escape")
+    time.sleep(1)
+    case.expect_outer(window, before, "the window after Escape outside full screen")
+
+    def toolbar_shown():
+        x, y, _, _ = case.screen.geometry(window)
+        return not close_to(case.screen.pixel(x + 400, y + 20), RED)
+
+    def enter(how):
+        how()
+        case.expect_outer(window, screen_area, f"the window in full screen ({how.__name__})")
+        wait_until("the page in the toolbar's place", lambda: not toolbar_shown(), timeout=10)
+
+    def leave(how):
+        how()
+        case.expect_outer(window, before, f"the window back after {how.__name__}")
+        wait_until("the toolbar back", toolbar_shown, timeout=10)
+        case.expect_page(RED, f"the page after {how.__name__}")
+
+    def f11():
+        press(case, "F11")
+
+    def escape():
+        press(case, "Escape")
+
+    def menu_item():
+        # Full Screen is the menu's last item, the fifteenth.
+        x, y = case.page_point()
+        case.screen.xdotool("mousemove", str(x), str(y))
+        # A right click while the window is still settling can go unanswered: it is given again.
+        for attempt in range(3):
+            time.sleep(0.5)
+            case.screen.xdotool("click", "3")
+            try:
+                wait_until("the menu over the page",
+                           lambda: not close_to(case.screen.pixel(x + 30, y + 12), RED), timeout=5)
+                break
+            except TestFailure:
+                if attempt == 2:
+                    raise
+        time.sleep(0.3)
+        press(case, *["Down"] * 15, "Return")
+
+    for way_in, way_out in [(f11, f11), (f11, escape), (menu_item, menu_item), (menu_item, escape)]:
+        enter(way_in)
+        leave(way_out)
+
+
+def zoom_kept(case):
+    """The zoom chosen for a book is where its next run starts; another book starts at 100%."""
+    state = {"XDG_STATE_HOME": os.path.join(case.workdir, "state")}
+    book = case.make_book({"index.html": block_page("index.html", RED)})
+    other = case.make_book({"index.html": block_page("index.html", BLUE)}, name="other")
+    case.start(book, env=state)
+    case.expect_page(RED, "the book")
+    expect_width(case, 200, "the book never seen")
+    focus_main_window(case)
+    press(case, "ctrl+plus")
+    press(case, "ctrl+plus")
+    expect_width(case, 250, "after two steps in")
+    kept = os.path.join(case.workdir, "state", "vellumark")
+    wait_until("the zoom kept", lambda: len(os.listdir(kept)) == 1 if os.path.isdir(kept) else False, timeout=10)
+    if os.stat(kept).st_mode & 0o777 != 0o700:
+        raise TestFailure(f"the state folder is open to others: {oct(os.stat(kept).st_mode)}")
+
+    def run_again(path, colour, width, what):
+        case.viewer.close()
+        case.viewer = Viewer(case.screen, path, workdir=case.workdir, env=state)
+        case.expect_page(colour, what)
+        expect_width(case, width, what)
+
+    run_again(book, RED, 250, "the book's next run")
+    run_again(other, BLUE, 200, "another book")
+    focus_main_window(case)
+    press(case, "ctrl+minus")
+    expect_width(case, 180, "the other book a step out")
+    run_again(book, RED, 250, "the first book, its zoom untouched by the other's")
+
+
 class PageServer:
     """A loopback web server holding one green page, for links to the web."""
 
@@ -465,6 +555,8 @@ CASES = {f.__name__: f for f in (
     window_minimum_size,
     dialogs_have_no_size_boxes,
     new_window_links,
+    full_screen,
+    zoom_kept,
 )}
 
 

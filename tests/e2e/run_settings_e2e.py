@@ -24,7 +24,7 @@ from viewer_harness import (BLUE, RED, BUTTON_LEFT, TestFailure,  # noqa: E402
 MAGENTA, CYAN = (255, 0, 255), (0, 255, 255)
 BUTTONS = ("Back", "Forward", "Open", "Home", "Search", "Exit")
 MENU_ITEMS = ("Back", "Forward", "Open", "Home", "Search", "Print", "Select All", "Copy to Clipboard",
-              "Stop Sound", "Zoom In", "Zoom Out", "Actual Size", "About", "Exit")
+              "Stop Sound", "Zoom In", "Zoom Out", "Actual Size", "About", "Exit", "Full Screen")
 
 
 class SettingsCase(Case):
@@ -148,7 +148,7 @@ def captions(case):
                  "the toolbar's captions")
     expect_equal(set(case.page_menu()), {"Back", "Vorwärts", "Open", "Home", "Search", "Print", "Alles",
                                          "Copy to Clipboard", "Stop Sound", "Zoom In", "Zoom Out", "Actual Size",
-                                         "Über dieses Buch", "Exit"},
+                                         "Über dieses Buch", "Exit", "Full Screen"},
                  "the menu's captions")
 
 

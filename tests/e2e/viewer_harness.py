@@ -301,9 +301,10 @@ def end_process_group(process, sig=signal.SIGTERM):
 class Viewer:
     """One viewer process: its own TMPDIR (so its private folder can be found), its own home.
     Viewers given one `tmpdir` share it, as viewers of one user started with the same TMPDIR do.
-    A relative `tmpdir` is handed over as it is, taken from `cwd`, the folder the viewer starts in."""
+    A relative `tmpdir` is handed over as it is, taken from `cwd`, the folder the viewer starts in.
+    `env` adds variables of its own (a state folder that outlives the viewer's home)."""
 
-    def __init__(self, screen, book, args=(), workdir=None, tmpdir=None, cwd=None):
+    def __init__(self, screen, book, args=(), workdir=None, tmpdir=None, cwd=None, env=None):
         self.screen = screen
         self.home = tempfile.mkdtemp(prefix="e2e-home-", dir=workdir)
         given_tmpdir = tmpdir or os.path.join(self.home, "tmp")
@@ -311,14 +312,17 @@ class Viewer:
         os.makedirs(self.tmpdir, exist_ok=True)
         runtime = os.path.join(self.home, "run")
         os.makedirs(runtime, mode=0o700)
+        extra = env or {}
         env = screen.env()
         env["GSETTINGS_BACKEND"] = "memory"
         env.update({
             "TMPDIR": given_tmpdir,
             "HOME": self.home,
             "XDG_CONFIG_HOME": os.path.join(self.home, "config"),
+            "XDG_STATE_HOME": os.path.join(self.home, "state"),
             "XDG_RUNTIME_DIR": runtime,
         })
+        env.update(extra)
         if screen.bus is None:
             env["NO_AT_BRIDGE"] = "1"  # no accessibility bus to look for
         self.log_path = os.path.join(self.home, "viewer.log")

@@ -69,6 +69,32 @@ TEST_F(CommandsTest, ZoomStepsFromWhereTheLastStepLeftIt) {
               (Calls{"Zoom 110", "Zoom 125", "Navigate " + pageB, "Zoom 110", "Zoom 100", "Zoom 90"}));
 }
 
+TEST_F(CommandsTest, FullScreenHidesTheToolbarAndGivesTheWindowBackAsItWas) {
+    // The toolbar as the book left it: shown, or hidden by its configuration.
+    for (const bool toolbarBefore : {true, false}) {
+        SCOPED_TRACE(toolbarBefore);
+        window.toolbarVisible = toolbarBefore;
+        Form().LeaveFullScreen(); // Escape out of full screen does nothing
+        EXPECT_FALSE(window.fullScreen);
+        EXPECT_EQ(window.toolbarVisible, toolbarBefore);
+
+        Form().FullScreen1Click();
+        EXPECT_TRUE(window.fullScreen);
+        EXPECT_FALSE(window.toolbarVisible);
+        Form().FullScreen1Click(); // F11 again
+        EXPECT_FALSE(window.fullScreen);
+        EXPECT_EQ(window.toolbarVisible, toolbarBefore);
+
+        Form().FullScreen1Click();
+        Form().LeaveFullScreen(); // Escape
+        EXPECT_FALSE(window.fullScreen);
+        EXPECT_EQ(window.toolbarVisible, toolbarBefore);
+        Form().LeaveFullScreen(); // a second Escape changes nothing
+        EXPECT_EQ(window.toolbarVisible, toolbarBefore);
+    }
+    EXPECT_TRUE(browser.calls.empty());
+}
+
 TEST_F(CommandsTest, ABrowserFailureLeavesTheHandler) {
     browser.failNext = true;
     EXPECT_THROW(Form().ExplorerButton1Click(), std::runtime_error);

@@ -41,7 +41,7 @@ TEST(CommandTable, EveryButtonItemAndKeyBelongsToOneCommand) {
         }
     }
     EXPECT_EQ(buttons.size(), 6u);
-    EXPECT_EQ(items.size(), 14u);
+    EXPECT_EQ(items.size(), 15u);
 }
 
 // The toolbar and the menu stand in the window's designed order.
@@ -61,7 +61,7 @@ TEST(CommandTable, ButtonsAndItemsInTheirDesignedOrder) {
     EXPECT_EQ(buttons, (std::vector{B::Back, B::Forward, B::Open, B::Home, B::Search, B::Exit}));
     EXPECT_EQ(items, (std::vector{M::Back1, M::Forward1, M::Open1, M::Home1, M::Search1, M::Print1,
                                   M::SelectAll1, M::CopytoClipboard1, M::StopSound1, M::ZoomIn1, M::ZoomOut1,
-                                  M::ActualSize1, M::About1, M::Exit1}));
+                                  M::ActualSize1, M::About1, M::Exit1, M::FullScreen1}));
 }
 
 TEST(CommandTable, KeysReadAsTheDesktopWritesThem) {
@@ -69,9 +69,13 @@ TEST(CommandTable, KeysReadAsTheDesktopWritesThem) {
         KeyStroke stroke;
         const char* text;
     } cases[] = {
-        {{KeyStroke::Ctrl, 'B'}, "Ctrl+B"},       {{KeyStroke::Alt, KeyStroke::Left}, "Alt+Left"},
-        {{KeyStroke::Ctrl, '+'}, "Ctrl++"},       {{KeyStroke::Ctrl | KeyStroke::Shift, '='}, "Ctrl+Shift+="},
+        {{KeyStroke::Ctrl, 'B'}, "Ctrl+B"},
+        {{KeyStroke::Alt, KeyStroke::Left}, "Alt+Left"},
+        {{KeyStroke::Ctrl, '+'}, "Ctrl++"},
+        {{KeyStroke::Ctrl | KeyStroke::Shift, '='}, "Ctrl+Shift+="},
         {{KeyStroke::None, KeyStroke::F5}, "F5"},
+        {{KeyStroke::None, KeyStroke::F11}, "F11"},
+        {{KeyStroke::None, KeyStroke::Escape}, "Esc"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(KeyStrokeText(c.stroke), c.text);
@@ -83,7 +87,9 @@ TEST(CommandTable, KeysFollowTheirMenuItem) {
     for (const auto& command : Commands()) {
         SCOPED_TRACE(command.id);
         const std::string id = command.id;
-        if (id == "Reload") {
+        // Escape leaves full screen and is left alone everywhere else.
+        EXPECT_EQ(command.keysOnlyInFullScreen, id == "LeaveFullScreen");
+        if (id == "Reload" || id == "LeaveFullScreen") {
             EXPECT_FALSE(KeyGateOf(command).has_value());
         } else if (id == "RepeatFind") {
             EXPECT_EQ(KeyGateOf(command), MenuItem::Search1);

@@ -47,6 +47,8 @@ public:
     }
 
     void SetToolbarVisible(bool visible) override { toolbarVisible = visible; }
+    bool ToolbarVisible() const override { return toolbarVisible; }
+    void SetFullScreen(bool on) override { fullScreen = on; }
     void SetButtonVisible(ui::ToolbarButton button, bool visible) override {
         buttonVisible[button] = visible;
     }
@@ -88,6 +90,7 @@ public:
     };
 
     bool toolbarVisible = true;
+    bool fullScreen = false;
     std::map<ui::ToolbarButton, bool> buttonVisible;
     std::map<ui::ToolbarButton, std::string> buttonCaption;
     std::vector<Picture> pictures;

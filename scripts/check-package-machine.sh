@@ -21,23 +21,14 @@ package=$(realpath "$1")
 root=${2:-$(mktemp -d "${TMPDIR:-/tmp}/vellumark-package.XXXXXX")}
 screenshot=$(realpath -m "${3:-package-machine.png}")
 
-if [ "$(id -u)" -ne 0 ]; then
-  echo "$0: must run as root (debootstrap, chroot and mounts)" >&2
-  exit 1
-fi
-for tool in debootstrap chroot unshare convert; do
-  if ! command -v "$tool" >/dev/null; then
-    echo "$0: $tool is missing (apt-get install debootstrap util-linux imagemagick)" >&2
-    exit 1
-  fi
-done
+# shellcheck source=lib/debian-root.sh
+source "$(dirname "$0")/lib/debian-root.sh"
+require_chroot_tools
 if [ ! -f "$package" ]; then
   echo "$0: no package at $1" >&2
   exit 1
 fi
 
-# shellcheck source=lib/debian-root.sh
-source "$(dirname "$0")/lib/debian-root.sh"
 bootstrap_root "$root"
 enter_root "$root"
 # Xvfb only runs the check; everything the programs need must come from the package's own

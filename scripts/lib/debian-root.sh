@@ -1,8 +1,11 @@
+# shellcheck shell=bash
 # Shared by the scripts that try the project on a bare Debian system: sourced, not run.
 #   debian_mirror            the Debian archive this machine's apt already uses
 #   bootstrap_root ROOT      a bookworm minbase system in ROOT (kept when ROOT already holds one)
 #   mount_into ARGS... DIR   mount, and unmount again when the script ends
 #   enter_root ROOT          /proc, /sys, /dev and the name servers inside ROOT, for chroot
+#   require_chroot_tools     ends the script unless it runs as root with debootstrap, chroot,
+#                            unshare and convert at hand
 #   apt_install_in ROOT ARGS... apt-get install inside ROOT, without recommended packages
 #   run_book_in ROOT BOOK PNG   start BOOK (a path inside ROOT) under Xvfb there until its first
 #                               page shows; a screenshot to PNG
@@ -130,4 +133,18 @@ SCRIPT
   echo "== viewer output:"
   cat "$root/tmp/reader/viewer.log"
   return "$status"
+}
+
+require_chroot_tools() {
+  local tool
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "$0: must run as root (debootstrap, chroot and mounts)" >&2
+    exit 1
+  fi
+  for tool in debootstrap chroot unshare convert; do
+    if ! command -v "$tool" >/dev/null; then
+      echo "$0: $tool is missing (apt-get install debootstrap util-linux imagemagick)" >&2
+      exit 1
+    fi
+  done
 }

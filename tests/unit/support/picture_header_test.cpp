@@ -5,6 +5,9 @@
 
 #include <sys/stat.h>
 
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace vellumark::support {
@@ -36,21 +39,14 @@ struct Expected {
     std::uint64_t framePixels;
 };
 
-TEST(PictureHeader, SizesOfPicturesFromAnotherEncoder) {
-    struct Case {
-        const char* name;
-        std::string bytes;
-        Expected expected;
-    } cases[] = {
-        {"png", TestPicture("red.png"), {PictureFormat::Png, 3, 2, 3, 6}},
-        {"baseline jpeg", TestPicture("blue.jpg"), {PictureFormat::Jpeg, 5, 4, 5, 20}},
-        {"progressive jpeg", TestPicture("progressive.jpg"), {PictureFormat::Jpeg, 5, 4, 5, 20}},
-        {"bmp", TestPicture("green.bmp"), {PictureFormat::Bmp, 3, 2, 3, 6}},
-        {"bmp with the oldest header", TestPicture("core.bmp"), {PictureFormat::Bmp, 3, 2, 3, 6}},
-        {"still gif", TestPicture("still.gif"), {PictureFormat::Gif, 7, 5, 7, 35}},
-        // Two frames, 6 x 3 and 2 x 2 with a colour table of its own: each counts as the screen.
-        {"animated gif", TestPicture("anim.gif"), {PictureFormat::Gif, 6, 3, 6, 36}},
-    };
+struct Case {
+    const char* name;
+    std::string bytes;
+    Expected expected;
+};
+
+// Each case's bytes, written to a real file, read as the expected header.
+void ExpectHeaders(const std::vector<Case>& cases) {
     testing::TempDir dir;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -64,6 +60,19 @@ TEST(PictureHeader, SizesOfPicturesFromAnotherEncoder) {
     }
 }
 
+TEST(PictureHeader, SizesOfPicturesFromAnotherEncoder) {
+    ExpectHeaders({
+        {"png", TestPicture("red.png"), {PictureFormat::Png, 3, 2, 3, 6}},
+        {"baseline jpeg", TestPicture("blue.jpg"), {PictureFormat::Jpeg, 5, 4, 5, 20}},
+        {"progressive jpeg", TestPicture("progressive.jpg"), {PictureFormat::Jpeg, 5, 4, 5, 20}},
+        {"bmp", TestPicture("green.bmp"), {PictureFormat::Bmp, 3, 2, 3, 6}},
+        {"bmp with the oldest header", TestPicture("core.bmp"), {PictureFormat::Bmp, 3, 2, 3, 6}},
+        {"still gif", TestPicture("still.gif"), {PictureFormat::Gif, 7, 5, 7, 35}},
+        // Two frames, 6 x 3 and 2 x 2 with a colour table of its own: each counts as the screen.
+        {"animated gif", TestPicture("anim.gif"), {PictureFormat::Gif, 6, 3, 6, 36}},
+    });
+}
+
 // What a hostile book does: a tiny file whose header promises an enormous picture.
 TEST(PictureHeader, HugeSizesAreReadAsTheyStand) {
     std::string topDown = TestPicture("green.bmp");
@@ -75,11 +84,7 @@ TEST(PictureHeader, HugeSizesAreReadAsTheyStand) {
     ASSERT_NE(frame, std::string::npos);
     PutBig(tallJpeg, frame + 5, 60000, 2);
 
-    struct Case {
-        const char* name;
-        std::string bytes;
-        Expected expected;
-    } cases[] = {
+    ExpectHeaders({
         {"png", testing::PngOfSize(20000, 20000), {PictureFormat::Png, 20000, 20000, 20000, 400000000}},
         {"run-length bmp",
          testing::RleBitmap(20000, 20000),
@@ -88,18 +93,7 @@ TEST(PictureHeader, HugeSizesAreReadAsTheyStand) {
         {"gif frame beyond its screen", bigFrame, {PictureFormat::Gif, 6, 3, 30000, 18 + 60000}},
         {"gif of many frames", GifOfFrames(1000, 50), {PictureFormat::Gif, 1000, 1000, 1000, 50000000}},
         {"jpeg", tallJpeg, {PictureFormat::Jpeg, 5, 60000, 60000, 300000}},
-    };
-    testing::TempDir dir;
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto header = ReadPictureHeader(dir.Write("picture", c.bytes));
-        ASSERT_TRUE(header);
-        EXPECT_EQ(header->format, c.expected.format);
-        EXPECT_EQ(header->width, c.expected.width);
-        EXPECT_EQ(header->height, c.expected.height);
-        EXPECT_EQ(header->largestSide, c.expected.largestSide);
-        EXPECT_EQ(header->framePixels, c.expected.framePixels);
-    }
+    });
 }
 
 TEST(PictureHeader, WhatIsNoPictureOfTheseFormatsIsRefused) {

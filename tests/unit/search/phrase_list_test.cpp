@@ -36,6 +36,7 @@ struct BookFile {
 // extraction lists them.
 std::vector<std::string> WriteBook(const TempFolder& folder, const std::vector<BookFile>& files) {
     std::vector<std::string> list;
+    list.reserve(files.size());
     for (const auto& file : files) {
         list.push_back(folder.Write(file.name, file.bytes));
     }
@@ -44,6 +45,7 @@ std::vector<std::string> WriteBook(const TempFolder& folder, const std::vector<B
 
 std::vector<std::string> Names(const TempFolder& folder, const std::vector<PhraseListRow>& rows) {
     std::vector<std::string> names;
+    names.reserve(rows.size());
     for (const auto& row : rows) {
         names.push_back(row.path.substr(folder.path().size()));
     }

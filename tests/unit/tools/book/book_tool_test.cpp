@@ -312,7 +312,7 @@ TEST_F(BookToolTest, WarnsWhenTheBooksLogoIsNotWhereTheViewerLooks) {
         TempDir scratch;
         const std::string source = scratch / "src";
         for (const auto& name : c.files) {
-            WriteFileAndFolders(source + "/" + name, "x");
+            WriteFileAndFolders(std::string(source).append("/").append(name), "x");
         }
         std::vector<std::string> args{"build", source, "-o", scratch / "book", "--viewer", Probe};
         args.insert(args.end(), c.options.begin(), c.options.end());

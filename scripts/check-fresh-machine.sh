@@ -39,14 +39,16 @@ source "$(dirname "$0")/lib/debian-root.sh"
 bootstrap_root "$root"
 enter_root "$root"
 
-echo "== clean clone of $(git -C "$repo" rev-parse --short HEAD) into $root/root/vellumark"
-git clone -q --no-hardlinks "$repo" "$root/root/vellumark"
+# The clone sits at the top of the bare system, under a name no Debian folder takes.
+clone=vellumark-src
+echo "== clean clone of $(git -C "$repo" rev-parse --short HEAD) into $root/$clone"
+git clone -q --no-hardlinks "$repo" "$root/$clone"
 
 # Each command runs in the bare system's own environment, as a login shell of root would have it.
 run_in_root() {
   chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    /bin/bash -c "cd /root/vellumark && $1"
+    /bin/bash -c "cd \"/$clone\" && $1"
 }
 
 status=0

@@ -24,7 +24,8 @@ from viewer_harness import (BLUE, RED, BUTTON_LEFT, TestFailure,  # noqa: E402
 MAGENTA, CYAN = (255, 0, 255), (0, 255, 255)
 BUTTONS = ("Back", "Forward", "Open", "Home", "Search", "Exit")
 MENU_ITEMS = ("Back", "Forward", "Open", "Home", "Search", "Print", "Select All", "Copy to Clipboard",
-              "Stop Sound", "Zoom In", "Zoom Out", "Actual Size", "About", "Exit", "Full Screen")
+              "Stop Sound", "Zoom In", "Zoom Out", "Actual Size", "About", "Exit", "Full Screen",
+              "Find in All Pages...")
 
 
 class SettingsCase(Case):

@@ -153,6 +153,10 @@ void PhraseListWindow::SetCountText(const std::string& text) {
 }
 
 void PhraseListWindow::SetStopEnabled(bool enabled) {
+    // A button that goes grey under the keyboard would leave the keyboard nowhere.
+    if (!enabled && wxWindow::FindFocus() == stop_) {
+        phrase_->SetFocus();
+    }
     stop_->Enable(enabled);
 }
 

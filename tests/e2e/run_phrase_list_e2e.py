@@ -184,7 +184,7 @@ def stop_and_replace(case):
         case.screen.xdotool("windowfocus", "--sync", window, check=False)
     # A new phrase replaces the list while the old one still runs.
     case.type_phrase("anchor")
-    case.type_phrase("entry 0042")
+    case.type_phrase("entry 42:")
     case.expect_count("1 page holds this phrase", "the replacing listing's end")
     # Closed while a listing runs: the viewer ends promptly and removes its folder.
     folder = viewer.private_folder()

@@ -126,8 +126,9 @@ def keys_open_the_pages(case):
 
 
 def password_page_in_the_list(case):
-    """A page that asks for a password is listed and asks as usual when opened; an encrypted page is
-    searched as stored, so it is not listed."""
+    """A page that asks for a password is listed and asks as usual when opened (from the keyboard and
+    by a double click, which opens it once); an encrypted page is searched as stored, so it is not
+    listed."""
     phrase = "hidden harbour"
     locked = phrase_page((BLUE, GREEN, BLUE), phrase).replace(
         "<body", "\r\n<!--PASSWORD=\"opensesame\" PAGE=\"e2e\"-->\r\n<body", 1)
@@ -141,12 +142,24 @@ def password_page_in_the_list(case):
     window = case.open_list()
     case.type_phrase(phrase)
     case.expect_count("1 page holds this phrase", "the listing's end")
+
+    def answer_password():
+        viewer.type_into(viewer.window("Password for this page"), "opensesame")
+        confirm = viewer.window("Confirm")
+        case.screen.xdotool("windowfocus", "--sync", confirm, check=False)
+        press(case, "Escape")  # not saved: the next opening asks again
+        case.expect_shown(window, [GREEN, BLUE], [RED, YELLOW], "the password page, scrolled to the phrase")
+
     press(case, "Return")
-    viewer.type_into(viewer.window("Password for this page"), "opensesame")
-    confirm = viewer.window("Confirm")
-    case.screen.xdotool("windowfocus", "--sync", confirm, check=False)
-    press(case, "Escape")  # not saved
-    case.expect_shown(window, [GREEN, BLUE], [RED, YELLOW], "the password page, scrolled to the phrase")
+    answer_password()
+    # A double click on the row opens the page once: one question, not two.
+    x, y, _, _ = case.screen.geometry(window)
+    case.screen.xdotool("mousemove", str(x + 60), str(y + 60), "sleep", "0.1", "click", "--repeat", "2",
+                        "--delay", "80", "1")
+    answer_password()
+    time.sleep(1.5)
+    if case.screen.visible_windows("Password for this page"):
+        raise TestFailure("a double click opened the page twice")
 
 
 def stop_button(case, window):

@@ -22,6 +22,13 @@ PhraseListPane::~PhraseListPane() {
 }
 
 void PhraseListPane::ShowPhraseList() {
+    if (!placed_) {
+        placed_ = true;
+        const ui::ScreenArea window = view_.WindowArea();
+        const ScreenPoint place =
+            PhraseListPlace(view_.MainWindowArea(), view_.WorkArea(), window.width, window.height);
+        view_.MoveTo(place.left, place.top);
+    }
     view_.ShowWithPhraseFocused();
 }
 

@@ -56,6 +56,8 @@ private:
     browser_control::BrowserControl& browser_;
     const std::vector<std::string>& extractedFileList_;
     PhraseListResults results_;
+    // The window gets its place once; afterwards it stays where the reader leaves it.
+    bool placed_ = false;
     // Last: its thread ends before the rest goes.
     PhraseListWorker worker_;
 };

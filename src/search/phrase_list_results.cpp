@@ -1,5 +1,6 @@
 #include "search/phrase_list_results.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace vellumark::search {
@@ -10,6 +11,23 @@ std::string Pages(std::size_t count) {
 }
 
 } // namespace
+
+ScreenPoint PhraseListPlace(const ui::ScreenArea& mainWindow, const ui::ScreenArea& workArea, int width,
+                            int height) {
+    const int workRight = workArea.left + workArea.width;
+    const int workBottom = workArea.top + workArea.height;
+    const int mainRight = mainWindow.left + mainWindow.width;
+    int left = 0;
+    if (mainRight + width <= workRight) {
+        left = mainRight;
+    } else if (mainWindow.left - width >= workArea.left) {
+        left = mainWindow.left - width;
+    } else {
+        left = std::max(workArea.left, workRight - width);
+    }
+    const int top = std::max(workArea.top, std::min(mainWindow.top, workBottom - height));
+    return {left, top};
+}
 
 std::uint64_t PhraseListResults::Start(std::string phrase) {
     Clear();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "search/phrase_list.h"
+#include "ui/main_window_view.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -14,6 +15,17 @@ namespace vellumark::search {
 inline constexpr const char* kPhraseListCaption = "Pages Holding a Phrase";
 inline constexpr const char* kPhraseListPrompt = "Phrase:";
 inline constexpr const char* kPhraseListStopCaption = "Stop";
+
+// Where the list's window first goes (outer top-left corner): beside the main window where the
+// work area has room for it, so the page and the phrase marked on it stay in sight; otherwise over
+// the main window's right part, at the work area's right edge. Level with the main window's top,
+// inside the work area.
+struct ScreenPoint {
+    int left = 0, top = 0;
+    bool operator==(const ScreenPoint&) const = default;
+};
+ScreenPoint PhraseListPlace(const ui::ScreenArea& mainWindow, const ui::ScreenArea& workArea, int width,
+                            int height);
 
 // What the list of pages holding a phrase holds: the rows of the listing shown now, which row is
 // selected, and whether the listing still runs. Each listing gets a generation number of its

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/main_window_view.h"
+
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -25,6 +27,13 @@ public:
 
     // Shows the window (or brings it forward) with the keyboard in the phrase box.
     virtual void ShowWithPhraseFocused() = 0;
+    // Where things stand on the screen, outer frames included: the main window, the part of the
+    // screen windows may cover, and this window's size.
+    virtual ScreenArea MainWindowArea() const = 0;
+    virtual ScreenArea WorkArea() const = 0;
+    virtual ScreenArea WindowArea() const = 0;
+    // Puts the window's outer top-left corner there when it is shown.
+    virtual void MoveTo(int left, int top) = 0;
     // The phrase exactly as typed.
     virtual std::string PhraseText() const = 0;
 

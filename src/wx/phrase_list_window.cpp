@@ -4,6 +4,7 @@
 #include "termination_signals.h"
 #include "text_convert.h"
 
+#include <wx/display.h>
 #include <wx/sizer.h>
 
 #include <utility>
@@ -12,7 +13,7 @@ namespace vellumark::wx {
 namespace {
 
 constexpr int kGap = 6;
-constexpr int kWidth = 620, kHeight = 420;
+constexpr int kWidth = 520, kHeight = 420;
 
 wxString Escaped(const std::string& text) {
     wxString html;
@@ -66,6 +67,7 @@ PhraseListWindow::PhraseListWindow(wxWindow* parent, HandlerGuard& guard)
     column->Add(countRow, 0, wxEXPAND | wxALL, kGap);
     dialog_->SetSizer(column);
     dialog_->SetSize(kWidth, kHeight);
+    placed_ = std::make_unique<PlacedWindow>(dialog_);
 
     phrase_->Bind(wxEVT_TEXT_ENTER,
                   [this](wxCommandEvent&) { Forward([](auto& pane) { pane.PhraseEntered(); }); });
@@ -89,7 +91,9 @@ PhraseListWindow::PhraseListWindow(wxWindow* parent, HandlerGuard& guard)
         event.Skip();
     });
     dialog_->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent&) {
-        // Hidden, not destroyed: the rows and the phrase wait for the next showing.
+        // Hidden, not destroyed: the rows and the phrase wait for the next showing, where the
+        // reader left the window.
+        placed_->KeepAt(dialog_->GetPosition());
         dialog_->Hide();
         Forward([](auto& pane) { pane.WindowClosed(); });
     });
@@ -130,6 +134,31 @@ void PhraseListWindow::ShowWithPhraseFocused() {
     dialog_->Raise();
     phrase_->SetFocus();
     phrase_->SelectAll();
+}
+
+namespace {
+
+ui::ScreenArea AreaOf(const wxRect& rect) {
+    return {rect.x, rect.y, rect.width, rect.height};
+}
+
+} // namespace
+
+ui::ScreenArea PhraseListWindow::MainWindowArea() const {
+    return AreaOf(dialog_->GetParent()->GetRect());
+}
+
+ui::ScreenArea PhraseListWindow::WorkArea() const {
+    const int display = wxDisplay::GetFromWindow(dialog_->GetParent());
+    return AreaOf(wxDisplay(display == wxNOT_FOUND ? 0u : static_cast<unsigned>(display)).GetClientArea());
+}
+
+ui::ScreenArea PhraseListWindow::WindowArea() const {
+    return AreaOf(dialog_->GetRect());
+}
+
+void PhraseListWindow::MoveTo(int left, int top) {
+    placed_->KeepAt(wxPoint(left, top));
 }
 
 std::string PhraseListWindow::PhraseText() const {

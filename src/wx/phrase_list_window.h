@@ -1,6 +1,7 @@
 #pragma once
 
 #include "handler_guard.h"
+#include "placed_window.h"
 #include "ui/phrase_list_view.h"
 
 #include <wx/button.h>
@@ -10,6 +11,7 @@
 #include <wx/textctrl.h>
 
 #include <cstddef>
+#include <memory>
 
 namespace vellumark::search {
 class PhraseListPane;
@@ -31,6 +33,10 @@ public:
     void Attach(search::PhraseListPane& pane) { pane_ = &pane; }
 
     void ShowWithPhraseFocused() override;
+    ui::ScreenArea MainWindowArea() const override;
+    ui::ScreenArea WorkArea() const override;
+    ui::ScreenArea WindowArea() const override;
+    void MoveTo(int left, int top) override;
     std::string PhraseText() const override;
     void ClearRows() override;
     void AppendRow(const ui::PhraseListEntry& entry) override;
@@ -51,6 +57,7 @@ private:
     wxSimpleHtmlListBox* list_;
     wxStaticText* count_;
     wxButton* stop_;
+    std::unique_ptr<PlacedWindow> placed_;
     search::PhraseListPane* pane_ = nullptr;
     // The second click of a double click opens nothing more: its first click opened the row.
     bool ignoreNextRelease_ = false;

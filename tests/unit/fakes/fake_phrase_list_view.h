@@ -17,6 +17,14 @@ namespace vellumark::testing {
 class FakePhraseListView : public ui::PhraseListView {
 public:
     void ShowWithPhraseFocused() override { ++shown; }
+    ui::ScreenArea MainWindowArea() const override { return mainWindow; }
+    ui::ScreenArea WorkArea() const override { return workArea; }
+    ui::ScreenArea WindowArea() const override { return window; }
+    void MoveTo(int left, int top) override {
+        window.left = left;
+        window.top = top;
+        ++moves;
+    }
     std::string PhraseText() const override { return phrase; }
     void ClearRows() override {
         rows.clear();
@@ -35,6 +43,10 @@ public:
     bool stopEnabled = false;
     int shown = 0;
     int clears = 0;
+    int moves = 0;
+    ui::ScreenArea mainWindow{188, 147, 772, 546};
+    ui::ScreenArea workArea{0, 0, 1280, 1024};
+    ui::ScreenArea window{0, 0, 520, 420};
 };
 
 // The interface thread, played by the test's own thread: tasks posted from anywhere wait until

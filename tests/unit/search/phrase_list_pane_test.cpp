@@ -103,6 +103,29 @@ TEST(PhraseListResults, DropsWhatAnOldOrStoppedListingSends) {
     EXPECT_TRUE(results.Phrase().empty());
 }
 
+// The list's window keeps the page in sight where the screen allows it.
+TEST(PhraseListPlace, BesideTheMainWindowWhereThereIsRoom) {
+    const ui::ScreenArea work{0, 24, 1280, 1000};
+    const struct {
+        const char* name;
+        ui::ScreenArea main;
+        ScreenPoint expected;
+    } cases[] = {
+        {"room on the right", {100, 100, 600, 500}, {700, 100}},
+        {"room on the left only", {600, 100, 600, 500}, {80, 100}},
+        {"no room either side: over the main window's right part", {188, 147, 772, 546}, {760, 147}},
+        {"main window above the work area", {100, 0, 600, 500}, {700, 24}},
+        {"main window low: the list stays on the screen", {100, 900, 600, 100}, {700, 604}},
+        {"a screen narrower than the list", {0, 24, 300, 300}, {0, 24}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ui::ScreenArea narrow{0, 24, 400, 1000};
+        const ui::ScreenArea& area = c.main.width == 300 ? narrow : work;
+        EXPECT_EQ(PhraseListPlace(c.main, area, 520, 420), c.expected);
+    }
+}
+
 // The pane over real files of a scratch book, its window and the interface thread faked.
 struct PaneFixture {
     explicit PaneFixture(bool holdPosters = false)
@@ -147,6 +170,11 @@ TEST(PhraseListPane, ListsPagesHtmlFirstAndEnterAgainOpensTheFirst) {
 
     f.pane.ShowPhraseList();
     EXPECT_EQ(f.view.shown, 1);
+    // Placed beside the main window once; later showings leave it where the reader put it.
+    EXPECT_EQ(f.view.moves, 1);
+    EXPECT_EQ(f.view.window.left, 760);
+    f.pane.ShowPhraseList();
+    EXPECT_EQ(f.view.moves, 1);
     f.Enter("lighthouse");
     EXPECT_TRUE(f.view.stopEnabled);
     EXPECT_EQ(f.view.count, "Searching... 0 pages found so far");

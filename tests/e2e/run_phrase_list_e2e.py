@@ -15,7 +15,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from run_e2e import CAPTION, Case  # noqa: E402
+from run_e2e import Case  # noqa: E402
 from run_reader_e2e import focus_main_window, phrase_page, press  # noqa: E402
 from viewer_harness import (BLUE, GREEN, RED, YELLOW, TestFailure, close_to, colour_page,  # noqa: E402
                             run_one_case, wait_until)

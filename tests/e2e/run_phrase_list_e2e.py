@@ -125,6 +125,35 @@ def keys_open_the_pages(case):
     case.expect_shown(window, [GREEN, RED], [BLUE, YELLOW], "the selected row after the window came back")
 
 
+def menu_item_opens_the_list(case):
+    """The page menu's last item opens the list with the keyboard in its phrase box."""
+    case.start(case.make_book({"index.html": colour_page(YELLOW, marker="start"),
+                               "a.html": phrase_page((RED, GREEN, RED), "tide tables")}))
+    case.expect_page(YELLOW, "the first page")
+    x, y = case.page_point()
+    case.screen.xdotool("mousemove", str(x), str(y))
+    # A right click while the window is still settling can go unanswered: it is given again.
+    for attempt in range(3):
+        time.sleep(0.5)
+        case.screen.xdotool("click", "3")
+        try:
+            wait_until("the menu over the page", lambda: not close_to(case.screen.pixel(x + 30, y + 12), YELLOW),
+                       timeout=5)
+            break
+        except TestFailure:
+            if attempt == 2:
+                raise
+    time.sleep(0.3)
+    press(case, *["Down"] * 16, "Return")
+    window = case.viewer.window(LIST_CAPTION)
+    if case.screen.window_manager is None:
+        case.screen.xdotool("windowfocus", "--sync", window, check=False)
+    case.type_phrase("tide tables")
+    case.expect_count("1 page holds this phrase", "the listing's end")
+    press(case, "Return")
+    case.expect_shown(window, [GREEN, RED], [YELLOW], "the page listed, scrolled to the phrase")
+
+
 def password_page_in_the_list(case):
     """A page that asks for a password is listed and asks as usual when opened (from the keyboard and
     by a double click, which opens it once); an encrypted page is searched as stored, so it is not
@@ -212,6 +241,7 @@ def stop_and_replace(case):
 
 CASES = {f.__name__: f for f in (
     keys_open_the_pages,
+    menu_item_opens_the_list,
     password_page_in_the_list,
     stop_and_replace,
 )}

@@ -149,7 +149,7 @@ def captions(case):
                  "the toolbar's captions")
     expect_equal(set(case.page_menu()), {"Back", "Vorwärts", "Open", "Home", "Search", "Print", "Alles",
                                          "Copy to Clipboard", "Stop Sound", "Zoom In", "Zoom Out", "Actual Size",
-                                         "Über dieses Buch", "Exit", "Full Screen"},
+                                         "Über dieses Buch", "Exit", "Full Screen", "Find in All Pages..."},
                  "the menu's captions")
 
 

@@ -30,13 +30,14 @@ constexpr std::array<KeyStroke, 2> kActualSizeKeys{{{K::Ctrl, '0', true}, {K::Ct
 constexpr std::array<KeyStroke, 1> kReloadKeys{{{K::None, K::F5}}};
 constexpr std::array<KeyStroke, 1> kRepeatFindKeys{{{K::None, K::F3}}};
 constexpr std::array<KeyStroke, 1> kFullScreenKeys{{{K::None, K::F11, true}}};
+constexpr std::array<KeyStroke, 1> kFindInPagesKeys{{{K::Ctrl | K::Shift, 'F', true}}};
 constexpr std::array<KeyStroke, 1> kLeaveFullScreenKeys{{{K::None, K::Escape}}};
 
 using B = ui::ToolbarButton;
 using M = ui::MenuItem;
 using F = TForm1;
 
-const std::array<CommandDeclaration, 18> kCommands{{
+const std::array<CommandDeclaration, 19> kCommands{{
     {"Back", ToolbarPart{B::Back, &F::ExplorerButton1Click}, MenuPart{M::Back1, &F::Back1Click}, "Back",
      "Back", "BackText", kBackKeys},
     {"Forward", ToolbarPart{B::Forward, &F::ExplorerButton2Click}, MenuPart{M::Forward1, &F::Forward1Click},
@@ -66,6 +67,8 @@ const std::array<CommandDeclaration, 18> kCommands{{
      "Exit", "ExitText"},
     {"FullScreen", std::nullopt, MenuPart{M::FullScreen1, &F::FullScreen1Click}, "Full Screen", "", "",
      kFullScreenKeys},
+    {"FindInPages", std::nullopt, MenuPart{M::FindInPages1, &F::FindInPages1Click}, "Find in All Pages...",
+     "", "", kFindInPagesKeys},
     {"Reload", std::nullopt, std::nullopt, "", "", "", kReloadKeys, &F::ReloadPage},
     // Finding the next page goes with the search: a book that takes the Search item away takes
     // this key too.

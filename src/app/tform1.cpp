@@ -365,6 +365,10 @@ void TForm1::LeaveFullScreen() {
     impl_->fullScreen.Leave(impl_->services.window);
 }
 
+void TForm1::FindInPages1Click() {
+    impl_->services.phraseList.ShowPhraseList();
+}
+
 void TForm1::SpeedButton1Click() {
     impl_->services.browser.GoBack();
 }

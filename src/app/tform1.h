@@ -24,6 +24,7 @@ struct TForm1Services {
     ui::InputBoxService& inputs;
     ui::DialogService& dialogs;
     ui::SearchDialogService& search;
+    ui::PhraseListService& phraseList;
 };
 
 // The main window's logic: start-up and shutdown, the configuration it applies, the viewer
@@ -88,6 +89,8 @@ public:
     // Full screen (F11 and its menu item) and, while in it, Escape to leave it.
     void FullScreen1Click();
     void LeaveFullScreen();
+    // The list of every page holding a phrase (Ctrl+Shift+F and its menu item).
+    void FindInPages1Click();
 
     // Keys of their own: F5 loads the shown page again; F3 finds the next page holding the
     // search dialog's phrase without showing the dialog (and shows it while it has no phrase).

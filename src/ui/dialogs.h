@@ -33,4 +33,14 @@ public:
     virtual void RepeatFind() = 0;
 };
 
+// The list of every page holding a phrase, in a window of its own that stays open beside the
+// page.
+class PhraseListService {
+public:
+    virtual ~PhraseListService() = default;
+
+    // Shows the window, or brings it forward, with the keyboard in its phrase box.
+    virtual void ShowPhraseList() = 0;
+};
+
 } // namespace vellumark::ui

@@ -22,10 +22,11 @@ enum class MenuItem {
     About1,
     Exit1,
     // Beyond the book's configuration, which names the items above.
-    ZoomIn1,     // Ctrl+plus (and Ctrl+equal)
-    ZoomOut1,    // Ctrl+minus
-    ActualSize1, // Ctrl+0
-    FullScreen1, // F11
+    ZoomIn1,      // Ctrl+plus (and Ctrl+equal)
+    ZoomOut1,     // Ctrl+minus
+    ActualSize1,  // Ctrl+0
+    FullScreen1,  // F11
+    FindInPages1, // Ctrl+Shift+F
 };
 
 // A rectangle of the screen in pixels: the part of the screen that windows may cover, without

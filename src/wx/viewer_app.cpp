@@ -61,6 +61,10 @@ void ViewerApp::OnTerminationSignal(int signal) {
 
 void ViewerApp::EndAtOnce(int signal) {
     try {
+        // Nothing reads the book's files while they are removed.
+        if (phraseList_) {
+            phraseList_->Shutdown();
+        }
         if (form_) {
             form_->FormDestroy();
         } else if (!state_.TempFolder.empty()) {
@@ -124,12 +128,17 @@ bool ViewerApp::OnInit() {
     search_ = std::make_unique<search::TForm2>(*searchWindow_, boxes_, window_->Browser(),
                                                state_.Extraction.ExtractedFileList);
     searchWindow_->Attach(*search_);
+    phraseListWindow_ = std::make_unique<PhraseListWindow>(window_->Frame(), guard_);
+    phraseList_ = std::make_unique<search::PhraseListPane>(
+        *phraseListWindow_, *phraseListWindow_, window_->Browser(), state_.Extraction.ExtractedFileList);
+    phraseListWindow_->Attach(*phraseList_);
 
     if (!instance_->Problem().empty()) {
         ShowStartupFailure(instance_->Problem());
     }
 
-    const app::TForm1Services services{*window_, window_->Browser(), boxes_, inputs_, dialogs_, *search_};
+    const app::TForm1Services services{*window_, window_->Browser(), boxes_,      inputs_,
+                                       dialogs_, *search_,           *phraseList_};
     form_ = std::make_unique<app::TForm1>(state_, services);
     if (preload_) {
         form_->UsePreload(std::move(preload_));
@@ -169,10 +178,16 @@ int ViewerApp::OnExit() {
     shutdownDeadline_.Stop();
     dropRouting_.reset();
     handOverWatch_.reset();
+    // A listing still running ends before the book's files are removed under it.
+    if (phraseList_) {
+        phraseList_->Shutdown();
+    }
     if (form_) {
         guard_.Run([this] { form_->FormDestroy(); });
     }
     form_.reset();
+    phraseList_.reset();
+    phraseListWindow_.reset();
     search_.reset();
     searchWindow_.reset();
     if (window_) {

@@ -11,6 +11,8 @@
 #include "instance/viewer_instance.h"
 #include "main_window.h"
 #include "message_box_dialog.h"
+#include "phrase_list_window.h"
+#include "search/phrase_list_pane.h"
 #include "search/tform2.h"
 #include "search_dialog_window.h"
 #include "support/unique_fd.h"
@@ -59,6 +61,8 @@ private:
     std::unique_ptr<MainWindow> window_;
     std::unique_ptr<SearchDialogWindow> searchWindow_;
     std::unique_ptr<search::TForm2> search_;
+    std::unique_ptr<PhraseListWindow> phraseListWindow_;
+    std::unique_ptr<search::PhraseListPane> phraseList_;
     std::unique_ptr<app::TForm1> form_;
     std::unique_ptr<HandOverWatch> handOverWatch_;
     std::unique_ptr<DropRouting> dropRouting_;

@@ -331,7 +331,7 @@ def full_screen(case):
         press(case, "Escape")
 
     def menu_item():
-        # Full Screen is the menu's last item, the fifteenth.
+        # Full Screen is the menu's fifteenth item.
         x, y = case.page_point()
         case.screen.xdotool("mousemove", str(x), str(y))
         # A right click while the window is still settling can go unanswered: it is given again.

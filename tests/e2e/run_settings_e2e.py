@@ -24,7 +24,8 @@ from viewer_harness import (BLUE, RED, BUTTON_LEFT, TestFailure,  # noqa: E402
 MAGENTA, CYAN = (255, 0, 255), (0, 255, 255)
 BUTTONS = ("Back", "Forward", "Open", "Home", "Search", "Exit")
 MENU_ITEMS = ("Back", "Forward", "Open", "Home", "Search", "Print", "Select All", "Copy to Clipboard",
-              "Stop Sound", "Zoom In", "Zoom Out", "Actual Size", "About", "Exit", "Full Screen")
+              "Stop Sound", "Zoom In", "Zoom Out", "Actual Size", "About", "Exit", "Full Screen",
+              "Find in All Pages...")
 
 
 class SettingsCase(Case):
@@ -148,7 +149,7 @@ def captions(case):
                  "the toolbar's captions")
     expect_equal(set(case.page_menu()), {"Back", "Vorwärts", "Open", "Home", "Search", "Print", "Alles",
                                          "Copy to Clipboard", "Stop Sound", "Zoom In", "Zoom Out", "Actual Size",
-                                         "Über dieses Buch", "Exit", "Full Screen"},
+                                         "Über dieses Buch", "Exit", "Full Screen", "Find in All Pages..."},
                  "the menu's captions")
 
 

@@ -251,6 +251,10 @@ TEST_F(CommandsTest, StopSoundSearchAboutAndExit) {
     Form().RepeatFind();
     EXPECT_EQ(search.shown, 2);
     EXPECT_EQ(search.repeated, 1);
+    // The list of every page holding a phrase is a window of its own.
+    Form().FindInPages1Click();
+    EXPECT_EQ(phraseList.shown, 1);
+    EXPECT_EQ(search.shown, 2);
 
     Form().About1Click();
     Form().About2Click();

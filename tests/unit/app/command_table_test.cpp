@@ -41,7 +41,7 @@ TEST(CommandTable, EveryButtonItemAndKeyBelongsToOneCommand) {
         }
     }
     EXPECT_EQ(buttons.size(), 6u);
-    EXPECT_EQ(items.size(), 15u);
+    EXPECT_EQ(items.size(), 16u);
 }
 
 // The toolbar and the menu stand in the window's designed order.
@@ -61,7 +61,7 @@ TEST(CommandTable, ButtonsAndItemsInTheirDesignedOrder) {
     EXPECT_EQ(buttons, (std::vector{B::Back, B::Forward, B::Open, B::Home, B::Search, B::Exit}));
     EXPECT_EQ(items, (std::vector{M::Back1, M::Forward1, M::Open1, M::Home1, M::Search1, M::Print1,
                                   M::SelectAll1, M::CopytoClipboard1, M::StopSound1, M::ZoomIn1, M::ZoomOut1,
-                                  M::ActualSize1, M::About1, M::Exit1, M::FullScreen1}));
+                                  M::ActualSize1, M::About1, M::Exit1, M::FullScreen1, M::FindInPages1}));
 }
 
 TEST(CommandTable, KeysReadAsTheDesktopWritesThem) {
@@ -75,6 +75,7 @@ TEST(CommandTable, KeysReadAsTheDesktopWritesThem) {
         {{KeyStroke::Ctrl | KeyStroke::Shift, '='}, "Ctrl+Shift+="},
         {{KeyStroke::None, KeyStroke::F5}, "F5"},
         {{KeyStroke::None, KeyStroke::F11}, "F11"},
+        {{KeyStroke::Ctrl | KeyStroke::Shift, 'F'}, "Ctrl+Shift+F"},
         {{KeyStroke::None, KeyStroke::Escape}, "Esc"},
     };
     for (const auto& c : cases) {

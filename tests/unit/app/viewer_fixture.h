@@ -45,7 +45,7 @@ protected:
     app::TForm1& Form() {
         if (!form) {
             form = std::make_unique<app::TForm1>(
-                state, app::TForm1Services{window, browser, boxes, inputs, dialogs, search});
+                state, app::TForm1Services{window, browser, boxes, inputs, dialogs, search, phraseList});
         }
         return *form;
     }
@@ -71,6 +71,7 @@ protected:
     FakeInputBox inputs;
     FakeDialogs dialogs;
     FakeSearchDialog search;
+    FakePhraseList phraseList;
     std::unique_ptr<app::TForm1> form;
 };
 

@@ -39,4 +39,10 @@ public:
     int repeated = 0;
 };
 
+class FakePhraseList : public ui::PhraseListService {
+public:
+    void ShowPhraseList() override { ++shown; }
+    int shown = 0;
+};
+
 } // namespace vellumark::testing

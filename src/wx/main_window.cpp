@@ -8,6 +8,7 @@
 #include <wx/accel.h>
 #include <wx/app.h>
 #include <wx/dcclient.h>
+#include <wx/dialog.h>
 #include <wx/display.h>
 #include <wx/evtloop.h>
 #include <wx/settings.h>
@@ -240,7 +241,20 @@ void MainWindow::BringForward() {
     if (ending_ || !frame_->IsShown()) {
         return;
     }
+    // A minimised window is restored first: raising it alone leaves it on the task bar.
+    if (frame_->IsIconized()) {
+        frame_->Iconize(false);
+    }
     frame_->Raise();
+    // A dialog a command has open stays in front of the window and keeps the keyboard: the
+    // window waits for it.
+    for (wxWindow* window : wxTopLevelWindows) {
+        auto* dialog = dynamic_cast<wxDialog*>(window);
+        if (dialog != nullptr && dialog->IsShown() && dialog->IsModal()) {
+            dialog->Raise();
+            return;
+        }
+    }
     GiveThePageTheKeyboard();
 }
 

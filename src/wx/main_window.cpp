@@ -3,12 +3,12 @@
 #include "app/builtin_assets.h"
 #include "app/command_table.h"
 #include "app/tform1.h"
+#include "open_dialogs.h"
 #include "text_convert.h"
 
 #include <wx/accel.h>
 #include <wx/app.h>
 #include <wx/dcclient.h>
-#include <wx/dialog.h>
 #include <wx/display.h>
 #include <wx/evtloop.h>
 #include <wx/settings.h>
@@ -248,12 +248,8 @@ void MainWindow::BringForward() {
     frame_->Raise();
     // A dialog a command has open stays in front of the window and keeps the keyboard: the
     // window waits for it.
-    for (wxWindow* window : wxTopLevelWindows) {
-        auto* dialog = dynamic_cast<wxDialog*>(window);
-        if (dialog != nullptr && dialog->IsShown() && dialog->IsModal()) {
-            dialog->Raise();
-            return;
-        }
+    if (PresentOpenDialog()) {
+        return;
     }
     GiveThePageTheKeyboard();
 }

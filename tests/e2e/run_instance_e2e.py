@@ -434,6 +434,34 @@ def same_book_comes_forward(case):
     case.expect_page(RED, "the book's own page, unchanged")
 
 
+def comes_forward_with_its_dialog(case):
+    """Started again while a dialog of the book is open, the book comes forward with that dialog in
+    front (the window waits for it), and the start ends at once rather than wait for the dialog."""
+    case.start()
+    case.expect_page(RED, "the book's first page")
+    case.click_button("Open")
+    dialog = case.window_titled(OPEN_DIALOG_TITLE)
+    case.start(book=other_book(case))
+    expect_page_of(case, OTHER_CAPTION, BLUE, "the other book's first page")
+    bring_to_front(case, OTHER_CAPTION)
+    x, y = page_point_of(case, OTHER_CAPTION)
+    dx, dy, dw, dh = case.screen.geometry(dialog)
+    if not (dx <= x < dx + dw and dy <= y < dy + dh):
+        raise TestFailure("the other book's page does not overlap the dialog; the case tests nothing")
+    wait_until("the other book in front of the dialog", lambda: close_to(case.screen.pixel(x, y), BLUE), timeout=10)
+
+    again = case.start()
+    expect_book_ends_at_once(case, again, "the book started again while its dialog is open")
+    wait_until("the dialog in front of both books",
+               lambda: not close_to(case.screen.pixel(x, y), BLUE) and not close_to(case.screen.pixel(x, y), RED),
+               timeout=10)
+    if case.screen.window_manager is not None:
+        wait_until("the dialog to have the keyboard", lambda: active_window(case) == dialog, timeout=10)
+    case.press(dialog, "Escape")
+    wait_until("the dialog to close", lambda: not case.screen.visible_windows(OPEN_DIALOG_TITLE), timeout=10)
+    case.expect_page(RED, "the book's own page once its dialog closed")
+
+
 # --- A file that cannot be handed over is never lost without a word -------------------------
 
 
@@ -676,7 +704,8 @@ def signal_case(rows):
 
 CASES = {f.__name__: f for f in (hand_over, keys_after_hand_over, bad_messages, stale_socket, drop_on_page,
                                  drop_on_toolbar, lock_held_without_listener, full_queue_without_taker, crowded_queue,
-                                 hand_over_waits_for_dialog, two_books, same_book_comes_forward)}
+                                 hand_over_waits_for_dialog, two_books, same_book_comes_forward,
+                                 comes_forward_with_its_dialog)}
 CASES.update({name: signal_case(rows) for name, rows in SIGNAL_CASES.items()})
 
 

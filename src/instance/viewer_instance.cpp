@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <stdexcept>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <thread>
 
 namespace vellumark::instance {
@@ -16,21 +17,35 @@ namespace {
 
 constexpr auto kRetryPause = std::chrono::milliseconds(25);
 
+// Whether the file fd has open is still the one at path.
+bool StillAt(int fd, const std::string& path) {
+    struct stat held {};
+    struct stat named {};
+    return fstat(fd, &held) == 0 && lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
+}
+
 // The lock decides who is first. Invalid when another viewer holds it.
 support::UniqueFd TryTakeLock(const std::string& path) {
-    support::UniqueFd fd(open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!fd.Valid()) {
-        throw std::runtime_error("Cannot open the lock file " + path + ": " + std::strerror(errno));
-    }
-    while (flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EWOULDBLOCK) {
-            return {};
+    while (true) {
+        support::UniqueFd fd(open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!fd.Valid()) {
+            throw std::runtime_error("Cannot open the lock file " + path + ": " + std::strerror(errno));
         }
-        if (errno != EINTR) {
-            throw std::runtime_error("Cannot lock " + path + ": " + std::strerror(errno));
+        while (flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EWOULDBLOCK) {
+                return {};
+            }
+            if (errno != EINTR) {
+                throw std::runtime_error("Cannot lock " + path + ": " + std::strerror(errno));
+            }
+        }
+        // The viewer that held it may have removed the file on its way out between our open and
+        // our lock: a lock on a removed file keeps nobody out, so the file now at path is taken.
+        if (StillAt(fd.Get(), path)) {
+            return fd;
         }
     }
-    return fd;
 }
 
 } // namespace
@@ -47,7 +62,7 @@ std::unique_ptr<ViewerInstance> ViewerInstance::Start(const std::vector<std::str
         const MeetingPlace place = BookMeetingPlace(folder, options.book);
         while (true) {
             if (support::UniqueFd lock = TryTakeLock(place.lock); lock.Valid()) {
-                instance->BecomeFirst(place.socket, std::move(lock));
+                instance->BecomeFirst(place, std::move(lock));
                 return instance;
             }
             instance->secondInstance_ = true;
@@ -75,15 +90,21 @@ std::unique_ptr<ViewerInstance> ViewerInstance::Start(const std::vector<std::str
 }
 
 ViewerInstance::~ViewerInstance() {
-    // The socket goes while the lock is still held, so the next viewer never meets it.
+    // The socket goes while the lock is still held, so the next viewer never meets it. The lock
+    // file goes too, or every book ever opened would leave one behind; a viewer that opened it
+    // meanwhile finds it gone once it holds the lock, and takes the new one.
     server_.reset();
+    if (lock_.Valid()) {
+        unlink(lockPath_.c_str());
+    }
     lock_.Reset();
 }
 
-void ViewerInstance::BecomeFirst(const std::string& socketPath, support::UniqueFd lock) {
+void ViewerInstance::BecomeFirst(const MeetingPlace& place, support::UniqueFd lock) {
     secondInstance_ = false;
     lock_ = std::move(lock);
-    server_ = std::make_unique<HandOverServer>(socketPath, [this](const BroadcastMessage& message) {
+    lockPath_ = place.lock;
+    server_ = std::make_unique<HandOverServer>(place.socket, [this](const BroadcastMessage& message) {
         if (message.key == kHandOverKey && handOverHandler_) {
             handOverHandler_(message.text);
         } else if (message.key == kBringForwardKey && bringForwardHandler_) {

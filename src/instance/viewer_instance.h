@@ -2,6 +2,7 @@
 
 #include "instance/hand_over_client.h"
 #include "instance/hand_over_server.h"
+#include "instance/meeting_place.h"
 #include "support/unique_fd.h"
 
 #include <chrono>
@@ -26,10 +27,11 @@ struct InstanceOptions {
 
 // One viewer per book at a time. The first viewer of a book holds an exclusive lock on the book's
 // lock file in the runtime folder for its whole life (the kernel lets go of it when the process
-// dies, however it dies) and listens on the book's socket there (see BookMeetingPlace). A viewer
-// of the same book that cannot take the lock is a second instance: it sends its first argument to
-// the running viewer under the hand-over key, or, without one, asks it under the bring-forward key
-// to bring its window forward, and ends. Viewers of other books never see each other.
+// dies, however it dies; a viewer that ends normally removes the file) and listens on the book's
+// socket there (see BookMeetingPlace). A viewer of the same book that cannot take the lock is a
+// second instance: it sends its first argument to the running viewer under the hand-over key, or,
+// without one, asks it under the bring-forward key to bring its window forward, and ends. Viewers
+// of other books never see each other.
 class ViewerInstance {
 public:
     // args are the command-line arguments after the program's name. Never throws: when the
@@ -68,7 +70,7 @@ public:
 
 private:
     ViewerInstance() = default;
-    void BecomeFirst(const std::string& socketPath, support::UniqueFd lock);
+    void BecomeFirst(const MeetingPlace& place, support::UniqueFd lock);
     void SendHandOver(const std::string& socketPath, const std::string& argument, const SendTimes& times);
     void SendBringForward(const std::string& socketPath, const SendTimes& times);
 
@@ -79,6 +81,7 @@ private:
     std::string socketPath_;
     std::string problem_;
     support::UniqueFd lock_;
+    std::string lockPath_;
     std::unique_ptr<HandOverServer> server_;
     std::function<void(const std::string&)> handOverHandler_;
     std::function<void()> bringForwardHandler_;

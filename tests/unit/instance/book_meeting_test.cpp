@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -91,6 +92,22 @@ TEST(OneViewerPerBook, EachBooksLaterStartsReachItsOwnViewer) {
     EXPECT_EQ(b.handedOver, std::vector<std::string>{"to-b.htm"});
     EXPECT_EQ(a.broughtForward, 0);
     EXPECT_EQ(b.broughtForward, 1);
+}
+
+TEST(OneViewerPerBook, BooksThatEndedLeaveNothingInTheRuntimeFolder) {
+    testing::TempDir runtime;
+    {
+        RunningViewer a(runtime.Path(), kBookA);
+        RunningViewer b(runtime.Path(), kBookB);
+        StartSecond(a, runtime.Path(), {}, kBookA);
+        EXPECT_TRUE(std::filesystem::exists(runtime / ("lock-" + kBookA)));
+        EXPECT_TRUE(std::filesystem::exists(runtime / ("socket-" + kBookB)));
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(runtime.Path()));
+    // And the book opens again as a first viewer.
+    RunningViewer again(runtime.Path(), kBookA);
+    EXPECT_FALSE(again.instance->IsSecondInstance());
+    EXPECT_GE(again.instance->ListeningFd(), 0);
 }
 
 TEST(OneViewerPerBook, AStartWithoutAFileBringsTheRunningViewerForward) {

@@ -70,6 +70,7 @@ TEST(SingleInstance, TheFirstViewerGoingAwayMakesRoomForTheNext) {
     testing::TempDir runtime;
     { RunningViewer first(runtime.Path()); }
     EXPECT_FALSE(std::filesystem::exists(runtime / "socket"));
+    EXPECT_FALSE(std::filesystem::exists(runtime / "lock"));
     RunningViewer next(runtime.Path());
     EXPECT_FALSE(next.instance->IsSecondInstance());
 }

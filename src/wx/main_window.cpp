@@ -238,20 +238,22 @@ void MainWindow::GiveThePageTheKeyboard() {
 }
 
 void MainWindow::BringForward() {
-    if (ending_ || !frame_->IsShown()) {
+    if (ending_) {
         return;
     }
-    // A minimised window is restored first: raising it alone leaves it on the task bar.
-    if (frame_->IsIconized()) {
-        frame_->Iconize(false);
+    const bool shown = frame_->IsShown();
+    if (shown) {
+        // A minimised window is restored first: raising it alone leaves it on the task bar.
+        if (frame_->IsIconized()) {
+            frame_->Iconize(false);
+        }
+        frame_->Raise();
     }
-    frame_->Raise();
-    // A dialog a command has open stays in front of the window and keeps the keyboard: the
-    // window waits for it.
-    if (PresentOpenDialog()) {
-        return;
+    // A dialog that is open (a command's, or the book's password prompt before the window shows)
+    // stays in front of the window and keeps the keyboard: the window waits for it.
+    if (!PresentOpenDialog() && shown) {
+        GiveThePageTheKeyboard();
     }
-    GiveThePageTheKeyboard();
 }
 
 void MainWindow::Attach(app::TForm1& form) {

@@ -462,6 +462,34 @@ def comes_forward_with_its_dialog(case):
     case.expect_page(RED, "the book's own page once its dialog closed")
 
 
+def comes_forward_with_its_password_prompt(case):
+    """A locked book started again while its password prompt waits (its window not shown yet)
+    brings that prompt to the front."""
+    locked = case.build_book("locked-book", "--password", "sesame")
+    case.start(book=locked)
+    prompt = case.window_titled(PASSWORD_TITLE)
+    case.start(book=other_book(case))
+    expect_page_of(case, OTHER_CAPTION, BLUE, "the other book's first page")
+    bring_to_front(case, OTHER_CAPTION)
+    px, py, pw, ph = case.screen.geometry(prompt)
+    cx, cy = px + pw // 2, py + ph // 2
+    if not close_to(case.screen.pixel(cx, cy), BLUE):
+        raise TestFailure("the other book's window does not cover the prompt; the case tests nothing")
+
+    again = case.start(book=locked)
+    code = again.wait_for_exit(timeout=10)
+    if code != 0:
+        raise TestFailure(f"the locked book started again ended with status {code}:\n{again.output()}")
+    wait_until("the prompt in front of the other book", lambda: not close_to(case.screen.pixel(cx, cy), BLUE),
+               timeout=10)
+    if case.screen.window_manager is not None:
+        wait_until("the prompt to have the keyboard", lambda: active_window(case) == prompt, timeout=10)
+    case.screen.xdotool("windowfocus", "--sync", prompt, check=False)
+    case.screen.xdotool("type", "--delay", "20", "sesame")
+    case.screen.xdotool("key", "Return")
+    case.expect_page(RED, "the locked book's first page once its password was given")
+
+
 # --- A file that cannot be handed over is never lost without a word -------------------------
 
 
@@ -705,7 +733,7 @@ def signal_case(rows):
 CASES = {f.__name__: f for f in (hand_over, keys_after_hand_over, bad_messages, stale_socket, drop_on_page,
                                  drop_on_toolbar, lock_held_without_listener, full_queue_without_taker, crowded_queue,
                                  hand_over_waits_for_dialog, two_books, same_book_comes_forward,
-                                 comes_forward_with_its_dialog)}
+                                 comes_forward_with_its_dialog, comes_forward_with_its_password_prompt)}
 CASES.update({name: signal_case(rows) for name, rows in SIGNAL_CASES.items()})
 
 

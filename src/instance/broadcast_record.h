@@ -19,6 +19,9 @@ inline constexpr std::size_t kBroadcastDataOffset = 256;
 
 // The key a starting viewer sends with the file it hands over.
 inline constexpr std::int32_t kHandOverKey = 58;
+// The key a viewer started again without a file sends (with empty text): the running viewer of
+// the book brings its window forward.
+inline constexpr std::int32_t kBringForwardKey = 59;
 
 // The running viewer's answers, one byte each. Shown: the message has been dealt with (a handed
 // over file is with the browser). Held: the message arrived but waits until a dialog of the

@@ -85,7 +85,9 @@ bool HandOverServer::Serve(Pending& connection, bool deliver, Clock::time_point 
         // while a dialog stays open.
         return true;
     }
-    if (!deliver) {
+    // Only a file waits for the running command to end; a request to come forward changes
+    // nothing that command works on, and a reader who starts the book again wants it now.
+    if (!deliver && connection.message->key != kBringForwardKey) {
         if (!connection.held) {
             connection.held = true;
             Answer(connection.fd.Get(), kAnswerHeld);

@@ -37,10 +37,10 @@ public:
     // Accepts waiting connections and reads what they sent. With `deliver`, whole messages go to
     // the receiver and are answered; returns their number. Without it (the viewer cannot take
     // a file now), whole messages are held and their senders told so; a later call that
-    // delivers hands them on. A message whose sender closed its end before it was delivered
-    // (it gave up waiting) is dropped and its place freed, held or not. An exception from the
-    // receiver leaves PollOnce after the connection concerned is closed unanswered; the others
-    // stay for the next call.
+    // delivers hands them on. Requests to bring the window forward are never held. A message whose sender
+    // closed its end before it was delivered (it gave up waiting) is dropped and its place freed, held or
+    // not. An exception from the receiver leaves PollOnce after the connection concerned is closed
+    // unanswered; the others stay for the next call.
     int PollOnce(bool deliver = true);
 
     // Connections accepted and not yet finished with, held messages included. At most

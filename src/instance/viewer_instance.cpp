@@ -1,6 +1,7 @@
 #include "instance/viewer_instance.h"
 
 #include "instance/hand_over_failure.h"
+#include "instance/meeting_place.h"
 #include "instance/runtime_folder.h"
 
 #include <cerrno>
@@ -8,6 +9,7 @@
 #include <fcntl.h>
 #include <stdexcept>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <thread>
 
 namespace vellumark::instance {
@@ -15,22 +17,35 @@ namespace {
 
 constexpr auto kRetryPause = std::chrono::milliseconds(25);
 
+// Whether the file fd has open is still the one at path.
+bool StillAt(int fd, const std::string& path) {
+    struct stat held {};
+    struct stat named {};
+    return fstat(fd, &held) == 0 && lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
+}
+
 // The lock decides who is first. Invalid when another viewer holds it.
-support::UniqueFd TryTakeLock(const std::string& folder) {
-    const std::string path = folder + "/lock";
-    support::UniqueFd fd(open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!fd.Valid()) {
-        throw std::runtime_error("Cannot open the lock file " + path + ": " + std::strerror(errno));
-    }
-    while (flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EWOULDBLOCK) {
-            return {};
+support::UniqueFd TryTakeLock(const std::string& path) {
+    while (true) {
+        support::UniqueFd fd(open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!fd.Valid()) {
+            throw std::runtime_error("Cannot open the lock file " + path + ": " + std::strerror(errno));
         }
-        if (errno != EINTR) {
-            throw std::runtime_error("Cannot lock " + path + ": " + std::strerror(errno));
+        while (flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EWOULDBLOCK) {
+                return {};
+            }
+            if (errno != EINTR) {
+                throw std::runtime_error("Cannot lock " + path + ": " + std::strerror(errno));
+            }
+        }
+        // The viewer that held it may have removed the file on its way out between our open and
+        // our lock: a lock on a removed file keeps nobody out, so the file now at path is taken.
+        if (StillAt(fd.Get(), path)) {
+            return fd;
         }
     }
-    return fd;
 }
 
 } // namespace
@@ -44,16 +59,19 @@ std::unique_ptr<ViewerInstance> ViewerInstance::Start(const std::vector<std::str
     const SendTimes times{deadline, options.heldWait};
     try {
         PrepareRuntimeFolder(folder);
+        const MeetingPlace place = BookMeetingPlace(folder, options.book);
         while (true) {
-            if (support::UniqueFd lock = TryTakeLock(folder); lock.Valid()) {
-                instance->BecomeFirst(folder, std::move(lock));
+            if (support::UniqueFd lock = TryTakeLock(place.lock); lock.Valid()) {
+                instance->BecomeFirst(place, std::move(lock));
                 return instance;
             }
             instance->secondInstance_ = true;
             if (args.empty()) {
-                return instance; // nothing to hand over; the running viewer is not told
+                // Started again as a reader starts a book: the book's window comes forward.
+                instance->SendBringForward(place.socket, times);
+            } else {
+                instance->SendHandOver(place.socket, args.front(), times);
             }
-            instance->SendHandOver(folder, args.front(), times);
             // The running viewer may be between taking the lock and listening, or on its way
             // out; try again (maybe becoming first ourselves) while the wait allows.
             if (instance->handOverOutcome_ != SendOutcome::NoListener ||
@@ -72,28 +90,42 @@ std::unique_ptr<ViewerInstance> ViewerInstance::Start(const std::vector<std::str
 }
 
 ViewerInstance::~ViewerInstance() {
-    // The socket goes while the lock is still held, so the next viewer never meets it.
+    // The socket goes while the lock is still held, so the next viewer never meets it. The lock
+    // file goes too, or every book ever opened would leave one behind; a viewer that opened it
+    // meanwhile finds it gone once it holds the lock, and takes the new one.
     server_.reset();
+    if (lock_.Valid()) {
+        unlink(lockPath_.c_str());
+    }
     lock_.Reset();
 }
 
-void ViewerInstance::BecomeFirst(const std::string& folder, support::UniqueFd lock) {
+void ViewerInstance::BecomeFirst(const MeetingPlace& place, support::UniqueFd lock) {
     secondInstance_ = false;
     lock_ = std::move(lock);
-    server_ = std::make_unique<HandOverServer>(folder + "/socket", [this](const BroadcastMessage& message) {
+    lockPath_ = place.lock;
+    server_ = std::make_unique<HandOverServer>(place.socket, [this](const BroadcastMessage& message) {
         if (message.key == kHandOverKey && handOverHandler_) {
             handOverHandler_(message.text);
+        } else if (message.key == kBringForwardKey && bringForwardHandler_) {
+            bringForwardHandler_();
         }
     });
 }
 
-void ViewerInstance::SendHandOver(const std::string& folder, const std::string& argument,
+void ViewerInstance::SendHandOver(const std::string& socketPath, const std::string& argument,
                                   const SendTimes& times) {
     handOverSent_ = true;
     handedOverFile_ = argument;
-    socketPath_ = folder + "/socket";
+    socketPath_ = socketPath;
     handOverOutcome_ =
         SendBroadcastBytes(socketPath_, EncodeBroadcastMessage(kHandOverKey, argument, 0), times);
+}
+
+void ViewerInstance::SendBringForward(const std::string& socketPath, const SendTimes& times) {
+    socketPath_ = socketPath;
+    handOverOutcome_ =
+        SendBroadcastBytes(socketPath_, EncodeBroadcastMessage(kBringForwardKey, "", 0), times);
 }
 
 std::string ViewerInstance::HandOverProblem() const {
@@ -105,6 +137,10 @@ std::string ViewerInstance::HandOverProblem() const {
 
 void ViewerInstance::SetHandOverHandler(std::function<void(const std::string&)> handler) {
     handOverHandler_ = std::move(handler);
+}
+
+void ViewerInstance::SetBringForwardHandler(std::function<void()> handler) {
+    bringForwardHandler_ = std::move(handler);
 }
 
 int ViewerInstance::ListeningFd() const {

@@ -2,6 +2,7 @@
 
 #include "instance/hand_over_client.h"
 #include "instance/hand_over_server.h"
+#include "instance/meeting_place.h"
 #include "support/unique_fd.h"
 
 #include <chrono>
@@ -19,12 +20,18 @@ struct InstanceOptions {
     std::chrono::milliseconds handOverWait = std::chrono::seconds(5);
     // How much longer it waits once the running viewer says a dialog of it holds the file back.
     std::chrono::milliseconds heldWait = std::chrono::seconds(60);
+    // The book this viewer shows (BookIdentity of its file): only viewers of the same book meet.
+    // Empty when the viewer cannot tell; such viewers meet one another.
+    std::string book = {};
 };
 
-// One viewer at a time. The first viewer holds an exclusive lock on "lock" in the runtime
-// folder for its whole life (the kernel lets go of it when the process dies, however it dies)
-// and listens on "socket" there. A viewer that cannot take the lock is a second instance: it
-// sends its first argument to the running viewer under the hand-over key and ends.
+// One viewer per book at a time. The first viewer of a book holds an exclusive lock on the book's
+// lock file in the runtime folder for its whole life (the kernel lets go of it when the process
+// dies, however it dies; a viewer that ends normally removes the file) and listens on the book's
+// socket there (see BookMeetingPlace). A viewer of the same book that cannot take the lock is a
+// second instance: it sends its first argument to the running viewer under the hand-over key, or,
+// without one, asks it under the bring-forward key to bring its window forward, and ends. Viewers
+// of other books never see each other.
 class ViewerInstance {
 public:
     // args are the command-line arguments after the program's name. Never throws: when the
@@ -37,7 +44,8 @@ public:
     ViewerInstance& operator=(const ViewerInstance&) = delete;
 
     bool IsSecondInstance() const { return secondInstance_; }
-    // What the second instance's send came to (NoListener when nothing was sent).
+    // What the second instance's send (a file or the request to come forward) came to
+    // (NoListener when nothing was sent).
     SendOutcome HandOverOutcome() const { return handOverOutcome_; }
     // Empty unless this is a second instance whose file could not be handed over; then what
     // the reader is told, naming the file.
@@ -48,6 +56,10 @@ public:
     // The file a second viewer hands over goes to handler (the main window's hand-over method),
     // whether or not a file exists under its name. Messages under any other key are ignored.
     void SetHandOverHandler(std::function<void(const std::string&)> handler);
+    // A second start of the book without a file goes to handler (the main window's bring-forward).
+    // Unlike a file, it is taken at once even while a dialog holds files back: it changes
+    // nothing a command is working on.
+    void SetBringForwardHandler(std::function<void()> handler);
 
     // For the window layer's watch: the listening socket, or -1 when there is none.
     int ListeningFd() const;
@@ -58,8 +70,9 @@ public:
 
 private:
     ViewerInstance() = default;
-    void BecomeFirst(const std::string& folder, support::UniqueFd lock);
-    void SendHandOver(const std::string& folder, const std::string& argument, const SendTimes& times);
+    void BecomeFirst(const MeetingPlace& place, support::UniqueFd lock);
+    void SendHandOver(const std::string& socketPath, const std::string& argument, const SendTimes& times);
+    void SendBringForward(const std::string& socketPath, const SendTimes& times);
 
     bool secondInstance_ = false;
     SendOutcome handOverOutcome_ = SendOutcome::NoListener;
@@ -68,8 +81,10 @@ private:
     std::string socketPath_;
     std::string problem_;
     support::UniqueFd lock_;
+    std::string lockPath_;
     std::unique_ptr<HandOverServer> server_;
     std::function<void(const std::string&)> handOverHandler_;
+    std::function<void()> bringForwardHandler_;
 };
 
 } // namespace vellumark::instance

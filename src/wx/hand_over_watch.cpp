@@ -9,9 +9,11 @@ constexpr int kPollMilliseconds = 50;
 
 } // namespace
 
-HandOverWatch::HandOverWatch(instance::ViewerInstance& instance, HandlerGuard& guard, HandOver handOver)
+HandOverWatch::HandOverWatch(instance::ViewerInstance& instance, HandlerGuard& guard, HandOver handOver,
+                             BringForward bringForward)
     : instance_(instance), guard_(guard) {
     instance_.SetHandOverHandler(std::move(handOver));
+    instance_.SetBringForwardHandler(std::move(bringForward));
     if (instance_.ListeningFd() >= 0) {
         timer_.Bind(wxEVT_TIMER, &HandOverWatch::OnTimer, this);
         timer_.Start(kPollMilliseconds);
@@ -21,6 +23,7 @@ HandOverWatch::HandOverWatch(instance::ViewerInstance& instance, HandlerGuard& g
 HandOverWatch::~HandOverWatch() {
     timer_.Stop();
     instance_.SetHandOverHandler({});
+    instance_.SetBringForwardHandler({});
 }
 
 void HandOverWatch::OnTimer(wxTimerEvent&) {

@@ -17,8 +17,12 @@ namespace vellumark::wx {
 class HandOverWatch {
 public:
     using HandOver = std::function<void(const std::string& name)>;
+    using BringForward = std::function<void()>;
 
-    HandOverWatch(instance::ViewerInstance& instance, HandlerGuard& guard, HandOver handOver);
+    // A later start of the book with a file hands it to handOver; one without a file asks for
+    // bringForward, which runs at once, even while a handler holds files back.
+    HandOverWatch(instance::ViewerInstance& instance, HandlerGuard& guard, HandOver handOver,
+                  BringForward bringForward);
     ~HandOverWatch();
     HandOverWatch(const HandOverWatch&) = delete;
     HandOverWatch& operator=(const HandOverWatch&) = delete;

@@ -3,6 +3,7 @@
 #include "app/builtin_assets.h"
 #include "app/command_table.h"
 #include "app/tform1.h"
+#include "open_dialogs.h"
 #include "text_convert.h"
 
 #include <wx/accel.h>
@@ -237,11 +238,22 @@ void MainWindow::GiveThePageTheKeyboard() {
 }
 
 void MainWindow::BringForward() {
-    if (ending_ || !frame_->IsShown()) {
+    if (ending_) {
         return;
     }
-    frame_->Raise();
-    GiveThePageTheKeyboard();
+    const bool shown = frame_->IsShown();
+    if (shown) {
+        // A minimised window is restored first: raising it alone leaves it on the task bar.
+        if (frame_->IsIconized()) {
+            frame_->Iconize(false);
+        }
+        frame_->Raise();
+    }
+    // A dialog that is open (a command's, or the book's password prompt before the window shows)
+    // stays in front of the window and keeps the keyboard: the window waits for it.
+    if (!PresentOpenDialog() && shown) {
+        GiveThePageTheKeyboard();
+    }
 }
 
 void MainWindow::Attach(app::TForm1& form) {

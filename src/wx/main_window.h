@@ -49,8 +49,9 @@ public:
     void TakeTerminationRequest();
     // Destroys the window (after the logic's shutdown has run).
     void Destroy();
-    // Brings the window forward with the keyboard in the page (a file handed over from another
-    // start is shown to a reader who is looking at that start, not at this window).
+    // Brings the window forward, restored when minimised, with the keyboard in the page (a file
+    // handed over from another start is shown to a reader who is looking at that start, not at
+    // this window; a reader who starts the book again is looking for this window).
     void BringForward();
 
     void SetToolbarVisible(bool visible) override;

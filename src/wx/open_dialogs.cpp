@@ -36,4 +36,19 @@ void EndOpenDialogs() {
     g_list_free(toplevels);
 }
 
+bool PresentOpenDialog() {
+    // The toolkit's modal windows, wx's own dialogs and the native ones alike.
+    bool found = false;
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* item = toplevels; item != nullptr && !found; item = item->next) {
+        GtkWindow* window = GTK_WINDOW(item->data);
+        if (gtk_widget_get_visible(GTK_WIDGET(window)) && gtk_window_get_modal(window)) {
+            gtk_window_present(window);
+            found = true;
+        }
+    }
+    g_list_free(toplevels);
+    return found;
+}
+
 } // namespace vellumark::wx

@@ -7,4 +7,8 @@ namespace vellumark::wx {
 // The code waiting on them goes on with that answer.
 void EndOpenDialogs();
 
+// Brings the modal dialog that is open, a native one included, in front of the windows; false
+// when none is open.
+bool PresentOpenDialog();
+
 } // namespace vellumark::wx

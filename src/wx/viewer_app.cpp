@@ -1,6 +1,8 @@
 #include "viewer_app.h"
 
+#include "app/book_zoom.h"
 #include "app/viewer_command_line.h"
+#include "archive/extract.h"
 #include "hand_over_failure_box.h"
 #include "open_dialogs.h"
 #include "protect/page_password.h"
@@ -144,10 +146,13 @@ bool ViewerApp::OnInit() {
         form_->UsePreload(std::move(preload_));
     }
     window_->Attach(*form_);
-    handOverWatch_ = std::make_unique<HandOverWatch>(*instance_, guard_, [this](const std::string& name) {
-        form_->OpenHandedOverFile(name);
-        window_->BringForward();
-    });
+    handOverWatch_ = std::make_unique<HandOverWatch>(
+        *instance_, guard_,
+        [this](const std::string& name) {
+            form_->OpenHandedOverFile(name);
+            window_->BringForward();
+        },
+        [this] { window_->BringForward(); });
     dropRouting_ = std::make_unique<DropRouting>(
         window_->Frame(), window_->DropAreas(), guard_,
         [this](const std::vector<std::string>& files) { form_->mdDropFiles1FilesDroped(files); });
@@ -208,9 +213,12 @@ int main(int argc, char** argv) {
         std::fputs(command.text.c_str(), stdout);
         return 0;
     }
-    // A viewer started while another runs hands its file over and ends here, before any window
-    // or file of its own exists.
-    auto instance = vellumark::instance::ViewerInstance::Start(arguments);
+    // A viewer started while another viewer of the same book runs hands its file over (or brings
+    // that viewer forward) and ends here, before any window or file of its own exists. A book is
+    // known as its kept zoom knows it: by its file.
+    vellumark::instance::InstanceOptions options;
+    options.book = vellumark::app::BookIdentity(vellumark::archive::ProgramOwnPath());
+    auto instance = vellumark::instance::ViewerInstance::Start(arguments, options);
     if (instance->IsSecondInstance()) {
         const std::string problem = instance->HandOverProblem();
         return problem.empty() ? 0 : vellumark::wx::ReportHandOverFailure(argc, argv, problem);

@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""End-to-end tests of one viewer at a time, of termination signals and of dropped files: real
+"""End-to-end tests of one viewer per book, of termination signals and of dropped files: real
 viewer processes under one Xvfb sharing one runtime folder, as two starts by the same user do,
 and drops made through the desktop's drag and drop protocol from a small drag source program.
 Run one case by name.
 
     run_instance_e2e.py CASE --viewer VIEWER --book-tool BOOK_TOOL [--drag-source DRAG_SOURCE]
+                        [--window-manager openbox]
 """
 
 import fcntl
@@ -23,10 +24,24 @@ from viewer_harness import (BLUE, GREEN, RED, YELLOW, Screen, TestFailure, butto
                             close_to, colour_page, end_process_group, page_point, run_one_case, wait_until)
 
 CAPTION = "Instance Book"
+OTHER_CAPTION = "Another Book"
 HAND_OVER_KEY = 58
 PASSWORD_TITLE = "This Viewer requires a password."
 PAGE_PASSWORD_TITLE = "Password for this page"
 OPEN_DIALOG_TITLE = "Select a file"
+
+
+def book_identity(book):
+    """The name a book is known by, as the viewer makes it: a 64-bit FNV-1a hash, in hex, of the
+    book file's full path, its size and its modification time."""
+    path = os.path.realpath(book)
+    info = os.stat(path)
+    seconds, nanoseconds = divmod(info.st_mtime_ns, 1_000_000_000)
+    key = path.encode() + b"\0" + str(info.st_size).encode() + b"\0" + f"{seconds}.{nanoseconds}".encode()
+    value = 0xcbf29ce484222325
+    for byte in key:
+        value = ((value ^ byte) * 0x100000001b3) % (1 << 64)
+    return "%016x" % value
 
 
 class Start:
@@ -79,7 +94,7 @@ class Case:
         self.workdir = workdir
         self.runtime = os.path.join(workdir, "run")
         os.makedirs(self.runtime, mode=0o700)
-        self.screen = Screen()
+        self.screen = Screen(window_manager=args.window_manager)
         self.starts = []
         source = os.path.join(workdir, "pages")
         os.makedirs(source)
@@ -96,10 +111,10 @@ class Case:
         self.source = source
         self.book = self.build_book("book")
 
-    def build_book(self, name, *options, source=None):
+    def build_book(self, name, *options, source=None, caption=CAPTION):
         book = os.path.join(self.workdir, name)
         subprocess.run([self.args.book_tool, "build", source or self.source, "-o", book, "--viewer", self.args.viewer,
-                        "--set", f"Window.Caption={CAPTION}", *options], check=True, capture_output=True)
+                        "--set", f"Window.Caption={caption}", *options], check=True, capture_output=True)
         return book
 
     def start(self, *args, book=None, runtime=None):
@@ -143,8 +158,12 @@ class Case:
     def click_button(self, name):
         self.click(*button_point(self.main_window(), name))
 
+    def meeting_place(self, name, book=None):
+        """The book's `name` ("lock" or "socket") in the runtime folder, where its viewers meet."""
+        return os.path.join(self.runtime, "vellumark", f"{name}-{book_identity(book or self.book)}")
+
     def socket_path(self):
-        return os.path.join(self.runtime, "vellumark", "socket")
+        return self.meeting_place("socket")
 
     def send_raw(self, data):
         """Sends bytes to the running viewer as another program would; returns its answer."""
@@ -302,6 +321,175 @@ def drop_on_toolbar(case):
     case.expect_page(GREEN, "a drop on the toolbar")
 
 
+# --- One viewer per book: another book opens its own window --------------------------------
+
+
+def other_book(case):
+    """A second book, blue where the first is red, under a caption of its own."""
+    source = os.path.join(case.workdir, "other-pages")
+    os.makedirs(source)
+    with open(os.path.join(source, "index.html"), "w") as f:
+        f.write(colour_page(BLUE, marker="other book"))
+    return case.build_book("other-book", source=source, caption=OTHER_CAPTION)
+
+
+def page_point_of(case, title):
+    return page_point(case.screen.geometry(case.window_titled(title)))
+
+
+def expect_page_of(case, title, colour, what):
+    x, y = page_point_of(case, title)
+    wait_until(f"{what} ({colour})", lambda: close_to(case.screen.pixel(x, y), colour))
+
+
+def active_window(case):
+    """The window the window manager says has the keyboard, as a decimal id; None without one."""
+    if case.screen.window_manager is None:
+        return None
+    return case.screen.xdotool("getactivewindow", check=False).strip() or None
+
+
+def bring_to_front(case, title):
+    """The reader switches to the window titled `title` (the desktop raises it)."""
+    window = case.window_titled(title)
+    if case.screen.window_manager is None:
+        case.screen.xdotool("windowraise", window, check=False)
+    else:
+        case.screen.xdotool("windowactivate", "--sync", window, check=False)
+        wait_until(f"{title!r} to be the active window", lambda: active_window(case) == window, timeout=10)
+
+
+def expect_book_ends_at_once(case, start, what):
+    """A later start of a running book ends quickly and cleanly, leaving one window of the book."""
+    began = time.monotonic()
+    code = start.wait_for_exit(timeout=10)
+    took = time.monotonic() - began
+    if code != 0:
+        raise TestFailure(f"{what}: the start ended with status {code}:\n{start.output()}")
+    if took > 3.0:
+        raise TestFailure(f"{what}: the start took {took:.1f} s to end")
+    if start.private_folders():
+        raise TestFailure(f"{what}: the start left files behind: {start.private_folders()}")
+    if len(case.windows()) != 1:
+        raise TestFailure(f"{what}: expected one window of the book, found {case.windows()}")
+
+
+def two_books(case):
+    """Two different books open side by side, each in its own window with its own first page; a
+    file started with either book goes to that book's window alone."""
+    first = case.start()
+    case.expect_page(RED, "the first book's first page")
+    other = other_book(case)
+    second = case.start(book=other)
+    expect_page_of(case, OTHER_CAPTION, BLUE, "the second book's own first page")
+    if not first.stays_running(0.5) or second.process.poll() is not None:
+        raise TestFailure("both books should run side by side:\n" + first.output() + second.output())
+    if len(case.windows()) != 1 or len(case.screen.visible_windows(OTHER_CAPTION)) != 1:
+        raise TestFailure(f"expected one window per book, found {case.windows()} and "
+                          f"{case.screen.visible_windows(OTHER_CAPTION)}")
+    if len(first.private_folders()) != 1 or len(second.private_folders()) != 1:
+        raise TestFailure("each book should have a private folder of its own")
+    bring_to_front(case, CAPTION)
+    case.expect_page(RED, "the first book's page, still its own")
+
+    # A file started with a book is handed to that book's viewer, whichever window is in front.
+    bring_to_front(case, OTHER_CAPTION)
+    handing = case.start(os.path.join(case.outside, "green.html"))
+    expect_book_ends_at_once(case, handing, "a file started with the first book")
+    case.expect_page(GREEN, "the file handed to the first book")
+    handing = case.start(os.path.join(case.outside, "yellow.html"), book=other)
+    code = handing.wait_for_exit()
+    if code != 0:
+        raise TestFailure(f"a file started with the second book: status {code}:\n{handing.output()}")
+    expect_page_of(case, OTHER_CAPTION, YELLOW, "the file handed to the second book")
+    bring_to_front(case, CAPTION)
+    case.expect_page(GREEN, "the first book keeping its own file")
+
+
+def same_book_comes_forward(case):
+    """A book started again without a file brings its running window to the front, and ends."""
+    case.start()
+    case.expect_page(RED, "the book's first page")
+    book_window = case.window_titled(CAPTION)
+    case.start(book=other_book(case))
+    expect_page_of(case, OTHER_CAPTION, BLUE, "the other book's first page")
+    bring_to_front(case, OTHER_CAPTION)
+    x, y = page_point(case.screen.geometry(book_window))
+    # The two windows overlap where the book's page is: what shows there tells which is in front.
+    wait_until("the other book's window in front of the book's page",
+               lambda: close_to(case.screen.pixel(x, y), BLUE), timeout=10)
+
+    again = case.start()
+    expect_book_ends_at_once(case, again, "the book started again")
+    wait_until("the book's window in front again", lambda: close_to(case.screen.pixel(x, y), RED), timeout=10)
+    if case.screen.window_manager is not None:
+        wait_until("the book's window to have the keyboard", lambda: active_window(case) == book_window, timeout=10)
+        # Minimised, the window is restored.
+        case.screen.xdotool("windowminimize", "--sync", book_window, check=False)
+        wait_until("the book's window to be minimised", lambda: not case.windows(), timeout=10)
+        again = case.start()
+        expect_book_ends_at_once(case, again, "the book started again while minimised")
+        wait_until("the minimised window restored and active", lambda: active_window(case) == book_window,
+                   timeout=10)
+    case.expect_page(RED, "the book's own page, unchanged")
+
+
+def comes_forward_with_its_dialog(case):
+    """Started again while a dialog of the book is open, the book comes forward with that dialog in
+    front (the window waits for it), and the start ends at once rather than wait for the dialog."""
+    case.start()
+    case.expect_page(RED, "the book's first page")
+    case.click_button("Open")
+    dialog = case.window_titled(OPEN_DIALOG_TITLE)
+    case.start(book=other_book(case))
+    expect_page_of(case, OTHER_CAPTION, BLUE, "the other book's first page")
+    bring_to_front(case, OTHER_CAPTION)
+    x, y = page_point_of(case, OTHER_CAPTION)
+    dx, dy, dw, dh = case.screen.geometry(dialog)
+    if not (dx <= x < dx + dw and dy <= y < dy + dh):
+        raise TestFailure("the other book's page does not overlap the dialog; the case tests nothing")
+    wait_until("the other book in front of the dialog", lambda: close_to(case.screen.pixel(x, y), BLUE), timeout=10)
+
+    again = case.start()
+    expect_book_ends_at_once(case, again, "the book started again while its dialog is open")
+    wait_until("the dialog in front of both books",
+               lambda: not close_to(case.screen.pixel(x, y), BLUE) and not close_to(case.screen.pixel(x, y), RED),
+               timeout=10)
+    if case.screen.window_manager is not None:
+        wait_until("the dialog to have the keyboard", lambda: active_window(case) == dialog, timeout=10)
+    case.press(dialog, "Escape")
+    wait_until("the dialog to close", lambda: not case.screen.visible_windows(OPEN_DIALOG_TITLE), timeout=10)
+    case.expect_page(RED, "the book's own page once its dialog closed")
+
+
+def comes_forward_with_its_password_prompt(case):
+    """A locked book started again while its password prompt waits (its window not shown yet)
+    brings that prompt to the front."""
+    locked = case.build_book("locked-book", "--password", "sesame")
+    case.start(book=locked)
+    prompt = case.window_titled(PASSWORD_TITLE)
+    case.start(book=other_book(case))
+    expect_page_of(case, OTHER_CAPTION, BLUE, "the other book's first page")
+    bring_to_front(case, OTHER_CAPTION)
+    px, py, pw, ph = case.screen.geometry(prompt)
+    cx, cy = px + pw // 2, py + ph // 2
+    if not close_to(case.screen.pixel(cx, cy), BLUE):
+        raise TestFailure("the other book's window does not cover the prompt; the case tests nothing")
+
+    again = case.start(book=locked)
+    code = again.wait_for_exit(timeout=10)
+    if code != 0:
+        raise TestFailure(f"the locked book started again ended with status {code}:\n{again.output()}")
+    wait_until("the prompt in front of the other book", lambda: not close_to(case.screen.pixel(cx, cy), BLUE),
+               timeout=10)
+    if case.screen.window_manager is not None:
+        wait_until("the prompt to have the keyboard", lambda: active_window(case) == prompt, timeout=10)
+    case.screen.xdotool("windowfocus", "--sync", prompt, check=False)
+    case.screen.xdotool("type", "--delay", "20", "sesame")
+    case.screen.xdotool("key", "Return")
+    case.expect_page(RED, "the locked book's first page once its password was given")
+
+
 # --- A file that cannot be handed over is never lost without a word -------------------------
 
 
@@ -323,7 +511,7 @@ def expect_told_and_failed(case, start, what):
 def lock_held_without_listener(case):
     folder = os.path.join(case.runtime, "vellumark")
     os.makedirs(folder, mode=0o700)
-    with open(os.path.join(folder, "lock"), "w") as lock:
+    with open(case.meeting_place("lock"), "w") as lock:
         # A process that took the lock and never listens, as a hung viewer might be.
         fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
         second = case.start(os.path.join(case.outside, "green.html"))
@@ -333,11 +521,11 @@ def lock_held_without_listener(case):
 def full_queue_without_taker(case):
     folder = os.path.join(case.runtime, "vellumark")
     os.makedirs(folder, mode=0o700)
-    with open(os.path.join(folder, "lock"), "w") as lock, \
+    with open(case.meeting_place("lock"), "w") as lock, \
             socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as listener:
         # A hung viewer: it holds the lock and listens, but takes nothing, and its queue is full.
         fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
-        listener.bind(os.path.join(folder, "socket"))
+        listener.bind(case.socket_path())
         listener.listen(0)
         queued = []
         try:
@@ -345,7 +533,7 @@ def full_queue_without_taker(case):
                 peer = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
                 peer.setblocking(False)
                 try:
-                    peer.connect(os.path.join(folder, "socket"))
+                    peer.connect(case.socket_path())
                 except BlockingIOError:
                     peer.close()
                     break
@@ -544,9 +732,10 @@ def signal_case(rows):
 
 CASES = {f.__name__: f for f in (hand_over, keys_after_hand_over, bad_messages, stale_socket, drop_on_page,
                                  drop_on_toolbar, lock_held_without_listener, full_queue_without_taker, crowded_queue,
-                                 hand_over_waits_for_dialog)}
+                                 hand_over_waits_for_dialog, two_books, same_book_comes_forward,
+                                 comes_forward_with_its_dialog, comes_forward_with_its_password_prompt)}
 CASES.update({name: signal_case(rows) for name, rows in SIGNAL_CASES.items()})
 
 
 if __name__ == "__main__":
-    sys.exit(run_one_case(CASES, Case, extra_options=("--drag-source",)))
+    sys.exit(run_one_case(CASES, Case, extra_options=("--drag-source", "--window-manager")))

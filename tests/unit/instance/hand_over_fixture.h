@@ -17,11 +17,14 @@ namespace vellumark::instance {
 
 using namespace std::chrono_literals;
 
-// A running viewer: the first instance in a runtime folder, recording what is handed over.
+// A running viewer of `book`: the first instance in a runtime folder, recording what is handed
+// over and how often it is asked to come forward.
 class RunningViewer {
 public:
-    explicit RunningViewer(const std::string& folder) : instance(ViewerInstance::Start({}, {folder, 2s})) {
+    explicit RunningViewer(const std::string& folder, const std::string& book = {})
+        : instance(ViewerInstance::Start({}, {.runtimeFolder = folder, .handOverWait = 2s, .book = book})) {
         instance->SetHandOverHandler([this](const std::string& name) { handedOver.push_back(name); });
+        instance->SetBringForwardHandler([this] { ++broughtForward; });
     }
 
     // Polls as the window layer's timer does until done() holds or the time is up.
@@ -42,18 +45,20 @@ public:
 
     std::unique_ptr<ViewerInstance> instance;
     std::vector<std::string> handedOver;
+    int broughtForward = 0;
     // False while the window layer could not show a file (a dialog of the viewer is open).
     bool deliver = true;
 };
 
-// Starts a second viewer on another thread, as a separate start would, while the running one
-// keeps polling.
+// Starts a second viewer (of `book`) on another thread, as a separate start would, while the
+// running one keeps polling.
 inline std::unique_ptr<ViewerInstance> StartSecond(RunningViewer& running, const std::string& folder,
-                                                   std::vector<std::string> args) {
+                                                   std::vector<std::string> args,
+                                                   const std::string& book = {}) {
     std::unique_ptr<ViewerInstance> second;
     std::atomic<bool> done = false;
     std::thread starter([&] {
-        second = ViewerInstance::Start(args, {folder, 3s});
+        second = ViewerInstance::Start(args, {.runtimeFolder = folder, .handOverWait = 3s, .book = book});
         done = true;
     });
     running.PollUntil([&] { return done.load(); });

@@ -48,13 +48,13 @@ TEST(SingleInstance, FirstViewerListensAndASecondHandsItsFileOver) {
     EXPECT_EQ(FolderListing(runtime.Path()), before); // the second viewer leaves nothing behind
 }
 
-TEST(SingleInstance, SecondViewerWithoutArgumentSendsNothing) {
+TEST(SingleInstance, SecondViewerWithoutArgumentAsksTheFirstToComeForward) {
     testing::TempDir runtime;
     RunningViewer first(runtime.Path());
     auto second = StartSecond(first, runtime.Path(), {});
     EXPECT_TRUE(second->IsSecondInstance());
-    EXPECT_EQ(second->HandOverOutcome(), SendOutcome::NoListener);
-    first.PollFor(50ms);
+    EXPECT_EQ(second->HandOverOutcome(), SendOutcome::Answered);
+    EXPECT_EQ(first.broughtForward, 1);
     EXPECT_TRUE(first.handedOver.empty());
 }
 
@@ -70,6 +70,7 @@ TEST(SingleInstance, TheFirstViewerGoingAwayMakesRoomForTheNext) {
     testing::TempDir runtime;
     { RunningViewer first(runtime.Path()); }
     EXPECT_FALSE(std::filesystem::exists(runtime / "socket"));
+    EXPECT_FALSE(std::filesystem::exists(runtime / "lock"));
     RunningViewer next(runtime.Path());
     EXPECT_FALSE(next.instance->IsSecondInstance());
 }

@@ -14,7 +14,7 @@ namespace vellumark::app {
 namespace {
 
 std::string DeadViewerFolder(const testing::TempFolder& base, int files) {
-    const std::string folder = base / "vellumark-dead01";
+    std::string folder = base / "vellumark-dead01";
     for (int i = 0; i < files; ++i) {
         base.Write("vellumark-dead01/p" + std::to_string(i) + ".htm", "page");
     }

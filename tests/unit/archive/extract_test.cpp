@@ -339,7 +339,7 @@ TEST_F(Extraction, ProgressIsReportedAsTheBookIsRead) {
 // amount of work done (at least every 128 KB written or 64 KB read, whatever the entry decodes to),
 // and ends the extraction where it is, with nothing reported but the stop.
 TEST_F(Extraction, AStopRequestedEndsTheExtractionWithinAnEntry) {
-    constexpr std::uint64_t kMostWrittenBetweenAsks = 128 * 1024;
+    constexpr std::uint64_t kMostWrittenBetweenAsks = std::uint64_t{128} * 1024;
     // Empty stored blocks, each 5 bytes (BFINAL 0, BTYPE 00, LEN 0, NLEN 0xFFFF): input without end
     // and no output at all, then the final empty block.
     std::string emptyBlocks;
@@ -381,7 +381,7 @@ TEST_F(Extraction, AStopRequestedEndsTheExtractionWithinAnEntry) {
             ASSERT_LE(seen[i] - std::min(seen[i], seen[i - 1]), kMostWrittenBetweenAsks) << "ask " << i;
         }
         if (size == 0) {
-            EXPECT_GE(seen.size(), emptyBlocks.size() / (64 * 1024)) << "at least every 64 KB read";
+            EXPECT_GE(seen.size(), emptyBlocks.size() / (std::size_t{64} * 1024)) << "at least every 64 KB read";
         }
 
         // Stopped half-way through the entry's asks.

@@ -134,7 +134,7 @@ TEST_F(StaleFolders, TheKernelDropsTheMarkWhenTheViewerIsKilled) {
 // finishes it; the marker goes last, the moment before the folder itself.
 TEST(StaleFolderRemoval, AStoppedRemovalLeavesTheFolderMarkedForTheNextViewer) {
     const auto deadFolder = [](const testing::TempDir& base) {
-        const std::string folder = base / "vellumark-dead01";
+        std::string folder = base / "vellumark-dead01";
         MakeFolder(folder);
         MakeFolder(folder + "/docs");
         for (int i = 0; i < 100; ++i) {

@@ -381,7 +381,8 @@ TEST_F(Extraction, AStopRequestedEndsTheExtractionWithinAnEntry) {
             ASSERT_LE(seen[i] - std::min(seen[i], seen[i - 1]), kMostWrittenBetweenAsks) << "ask " << i;
         }
         if (size == 0) {
-            EXPECT_GE(seen.size(), emptyBlocks.size() / (std::size_t{64} * 1024)) << "at least every 64 KB read";
+            EXPECT_GE(seen.size(), emptyBlocks.size() / (std::size_t{64} * 1024))
+                << "at least every 64 KB read";
         }
 
         // Stopped half-way through the entry's asks.

@@ -621,14 +621,16 @@ def dead_viewer_folder(files):
 def hand_over_during_stale_folder_removal(case):
     """A killed viewer's folder of many files is removed once the first page shows, without holding
     up the window: a file handed over meanwhile is shown while that folder is still being removed."""
-    first = case.start(prepare_tmpdir=dead_viewer_folder(80000))
+    first = case.start(prepare_tmpdir=dead_viewer_folder(120000))
     dead = os.path.join(first.tmpdir, "vellumark-dead01")
     case.expect_page(RED, "the book's first page")
     second = case.start(os.path.join(case.outside, "green.html"))
-    case.expect_page(GREEN, "the handed-over file, while the killed viewer's folder is removed")
+    # The second start ends once the first viewer has shown its file and said so.
+    wait_until("the second start to end", lambda: second.process.poll() is not None, timeout=20, interval=0.02)
     if not os.path.exists(dead):
-        raise TestFailure("the handed-over file showed only once the killed viewer's folder was gone")
+        raise TestFailure("the hand-over was answered only once the killed viewer's folder was gone")
     expect_second_start_ends_quietly(case, second)
+    case.expect_page(GREEN, "the handed-over file")
     wait_until("the killed viewer's folder to go", lambda: not os.path.exists(dead), timeout=60)
 
 

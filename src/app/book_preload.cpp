@@ -5,10 +5,12 @@
 
 namespace vellumark::app {
 
-BookPreload::BookPreload(archive::ExtractionState extraction, std::string tempFolder)
-    : extraction_(std::move(extraction)), tempFolder_(std::move(tempFolder)), worker_([this] {
+BookPreload::BookPreload(archive::ExtractionState extraction, std::string tempFolder,
+                         std::function<bool()> endRequested)
+    : extraction_(std::move(extraction)), tempFolder_(std::move(tempFolder)),
+      endRequested_(std::move(endRequested)), worker_([this] {
           try {
-              book_ = PrepareBook(extraction_, tempFolder_);
+              book_ = PrepareBook(extraction_, tempFolder_, endRequested_);
           } catch (...) {
               book_.failure = std::current_exception();
           }

@@ -3,6 +3,7 @@
 #include "app/book_preparation.h"
 
 #include <exception>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -15,8 +16,10 @@ namespace vellumark::app {
 // same moment as without the head start.
 class BookPreload {
 public:
-    // Starts at once. `extraction` names the book (SourceExe) as the viewer's state does.
-    BookPreload(archive::ExtractionState extraction, std::string tempFolder);
+    // Starts at once. `extraction` names the book (SourceExe) as the viewer's state does;
+    // `endRequested` stops the preparation early (see PrepareBook).
+    BookPreload(archive::ExtractionState extraction, std::string tempFolder,
+                std::function<bool()> endRequested = {});
     // Waits for the thread; a result never taken is dropped (its files stay in the private folder).
     ~BookPreload();
     BookPreload(const BookPreload&) = delete;
@@ -31,6 +34,7 @@ private:
 
     archive::ExtractionState extraction_;
     const std::string tempFolder_;
+    const std::function<bool()> endRequested_;
     PreparedBook book_;
     bool taken_ = false;
     // Last: the thread starts once everything it uses exists.

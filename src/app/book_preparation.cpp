@@ -6,17 +6,24 @@
 
 namespace vellumark::app {
 
-PreparedBook PrepareBook(archive::ExtractionState& extraction, const std::string& tempFolder) {
+PreparedBook PrepareBook(archive::ExtractionState& extraction, const std::string& tempFolder,
+                         const std::function<bool()>& endRequested) {
     PreparedBook book;
     try {
-        book.extraction = archive::ExtractAttachedArchive(extraction, tempFolder);
+        archive::ExtractOptions options;
+        options.stopRequested = endRequested;
+        book.extraction = archive::ExtractAttachedArchive(extraction, tempFolder, options);
     } catch (const std::exception& error) {
         // A book that cannot be read still leaves a working viewer: the reader can open files.
         book.extractionError = error.what();
     }
+    if (book.extraction.stopped) {
+        book.stopped = true;
+        return book;
+    }
     try {
-        book.references =
-            std::make_unique<references::ReferenceSettler>(tempFolder, extraction.ExtractedFileList);
+        book.references = std::make_unique<references::ReferenceSettler>(
+            tempFolder, extraction.ExtractedFileList, endRequested);
         book.references->LinkShadowedFiles();
 
         const auto& extracted = extraction.ExtractedFileList;
@@ -26,6 +33,7 @@ PreparedBook PrepareBook(archive::ExtractionState& extraction, const std::string
     } catch (...) {
         book.failure = std::current_exception();
     }
+    book.stopped = endRequested && endRequested();
     return book;
 }
 

@@ -6,6 +6,7 @@
 #include "ui/message_box.h"
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -22,12 +23,16 @@ struct PreparedBook {
     BookConfig config;
     // The error that ended the preparation after the extraction; the steps after it did not run.
     std::exception_ptr failure;
+    // The viewer is ending and the preparation stopped early: there is nothing to show or report.
+    bool stopped = false;
 };
 
 // Extracts the book `extraction` names into `tempFolder` (ends with '/') and reads its
 // configuration. Shows nothing: what went wrong is recorded in the result (a book that cannot be
-// read at all leaves an empty book), for ReportPreparation.
-PreparedBook PrepareBook(archive::ExtractionState& extraction, const std::string& tempFolder);
+// read at all leaves an empty book), for ReportPreparation. `endRequested` (see
+// ViewerState::EndRequested) stops it early.
+PreparedBook PrepareBook(archive::ExtractionState& extraction, const std::string& tempFolder,
+                         const std::function<bool()>& endRequested = {});
 
 // Tells the reader what went wrong in the preparation, in the order it happened: the extraction's
 // problems, or the box of a book that could not be read at all; then throws the error of a later

@@ -13,6 +13,7 @@
 #include "app/full_screen.h"
 #include "app/password_gate.h"
 #include "app/path_checks.h"
+#include "app/stale_folder_sweep.h"
 #include "app/window_layout.h"
 #include "app/zoom_ladder.h"
 #include "archive/extract.h"
@@ -21,7 +22,6 @@
 #include "references/reference_settler.h"
 #include "support/files.h"
 #include "support/private_folder.h"
-#include "support/stale_folders.h"
 
 #include <exception>
 #include <filesystem>
@@ -47,18 +47,21 @@ struct TForm1::Impl {
                     protect::PagePasswordStorePath(state.PagePasswordFolder),
                     [&window = services.window] { window.KeepResponsive(); }) {}
 
+    bool EndRequested() const { return state.EndRequested && state.EndRequested(); }
+
     // Removing what killed viewers left behind is housekeeping: it waits until the first page has
-    // shown (or start-up ended without one) so that it never delays the page, and runs once.
+    // shown (or start-up ended without one) so that it never delays the page, runs once, and runs
+    // on a thread of its own so that it never holds up the window or a hand-over either.
     // Never throws: it also runs while an error of start-up is on its way to the reader.
     void RemoveStaleFoldersOnce() noexcept {
-        if (staleFoldersChecked || state.StaleFolderBase.empty()) {
+        if (staleFoldersChecked || state.StaleFolderBase.empty() || EndRequested()) {
             return;
         }
         staleFoldersChecked = true;
         try {
-            support::RemoveStaleViewerFolders(state.StaleFolderBase);
+            staleFolderSweep.Start(state.StaleFolderBase, state.EndRequested);
         } catch (const std::exception&) {
-            // Out of memory while listing: the folders wait for the next viewer.
+            // Out of memory: the folders wait for the next viewer.
         }
     }
 
@@ -105,6 +108,8 @@ struct TForm1::Impl {
     std::unique_ptr<references::ReferenceSettler> references;
     // The book's preparation started ahead of FormCreate, until FormCreate takes it.
     std::unique_ptr<BookPreload> preload;
+    // Last: stopped before anything else of the form goes.
+    StaleFolderSweep staleFolderSweep;
 };
 
 TForm1::TForm1(ViewerState& state, const TForm1Services& services)
@@ -137,10 +142,14 @@ void TForm1::FormCreate() {
         return;
     }
 
-    PreparedBook book =
-        impl_->preload ? impl_->TakePreload() : PrepareBook(state.Extraction, state.TempFolder);
-    ReportPreparation(book, boxes);
+    PreparedBook book = impl_->preload ? impl_->TakePreload()
+                                       : PrepareBook(state.Extraction, state.TempFolder, state.EndRequested);
     impl_->references = std::move(book.references);
+    if (book.stopped) {
+        // The viewer is ending: a book cut short by that is no problem to tell the reader about.
+        return;
+    }
+    ReportPreparation(book, boxes);
     const archive::ExtractResult& extraction = book.extraction;
     const std::string& extractionError = book.extractionError;
     const BookConfig& config = book.config;
@@ -196,6 +205,10 @@ void TForm1::FormCreate() {
         impl_->references->SettleAddress(
             state.CurrentFile.front() == '/' ? state.CurrentFile : CurrentDirectory() + state.CurrentFile);
     }
+    if (impl_->EndRequested()) {
+        // The settling above stopped part-way: the page is not shown, nor missed.
+        return;
+    }
 
     if (!support::FileExists(state.CurrentFile)) {
         const FirstFileSearch search{state.CurrentFile,
@@ -228,6 +241,7 @@ void TForm1::UsePreload(std::unique_ptr<BookPreload> preload) {
 
 void TForm1::FormDestroy() {
     auto& state = impl_->state;
+    impl_->staleFolderSweep.Stop();
     // A preparation start-up never took writes nothing more once it has been waited for; what it
     // wrote goes with the private folder.
     impl_->preload.reset();

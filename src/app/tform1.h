@@ -46,14 +46,17 @@ public:
     // book, applies its configuration, asks for the viewer password and shows the first page.
     // An error from a step (an unreadable button picture, a logo that cannot be written) leaves
     // by exception after the steps before it took effect; the main loop starts all the same.
-    // The folders of viewers that were killed are removed once the first page has loaded (or
-    // failed to), or at the end of start-up when no page was asked for.
+    // The folders of viewers that were killed are removed, on a thread of their own, from the
+    // moment the first page has loaded (or failed to), or from the end of start-up when no page was
+    // asked for. Once the viewer is ending (ViewerState::EndRequested) it stops early, shows
+    // nothing and tells nothing of a book cut short by that.
     void FormCreate();
     // The book's preparation was started ahead (see BookPreload): FormCreate takes its result
     // where it would otherwise extract the book and read its configuration. Before FormCreate.
     void UsePreload(std::unique_ptr<BookPreload> preload);
-    // Runs once after the main loop has ended: removes everything start-up wrote (extracted
-    // files, page backup, logo picture). A viewer that handed its file over deletes nothing.
+    // Runs once after the main loop has ended: stops the removal of killed viewers' folders where
+    // it is, and removes everything start-up wrote (extracted files, page backup, logo picture). A
+    // viewer that handed its file over deletes nothing.
     void FormDestroy();
 
     // Records `name` as CurrentFile and shows it when a file exists under it (relative names

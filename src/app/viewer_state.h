@@ -2,6 +2,7 @@
 
 #include "archive/extract.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,12 @@ struct ViewerState {
     std::string StaleFolderBase;
     // The archive to extract (SourceExe empty: the running program), and what was extracted.
     archive::ExtractionState Extraction;
+
+    // Whether the viewer is ending (a termination signal has arrived). Work that can take long on
+    // a hostile book (the extraction, the links for references in another letter case, the removal
+    // of killed viewers' folders) asks it as it goes and stops early, so the shutdown is never held
+    // up. Unset: never.
+    std::function<bool()> EndRequested;
 
     // The folder of the remembered page passwords (protect::DefaultPagePasswordFolder() in the
     // viewer; tests use their own).

@@ -11,6 +11,9 @@
 namespace vellumark::archive {
 
 void EntryOutput::Write(const std::uint8_t* data, std::size_t n) {
+    if (stopRequested_ && stopRequested_()) {
+        throw DecodingStopped();
+    }
     if (computeCrc_) {
         crc_ = Crc32Update(crc_, data, n);
     }
@@ -37,6 +40,8 @@ StoredCopy CopyStoredEntry(SourceReader& reader, std::uint64_t start, std::uint6
         }
         try {
             out.Write(piece.data(), piece.size());
+        } catch (const DecodingStopped&) {
+            return StoredCopy::Stopped;
         } catch (const std::system_error&) {
             return StoredCopy::OutputError;
         }

@@ -40,14 +40,38 @@ private:
     support::UniqueFd folder_;
 };
 
+bool StopRequested(const ExtractOptions& options) {
+    return options.stopRequested && options.stopRequested();
+}
+
+// An entry's compressed bytes, read only as long as no stop is requested: an entry whose blocks
+// decode to little or nothing still ends soon after a stop.
+class StoppableInput : public CompressedInput {
+public:
+    StoppableInput(EntryDataInput& input, const ExtractOptions& options) : input_(input), options_(options) {}
+
+    std::size_t Read(std::uint8_t* buf, std::size_t n) override {
+        if (StopRequested(options_)) {
+            throw DecodingStopped();
+        }
+        return input_.Read(buf, n);
+    }
+
+private:
+    EntryDataInput& input_;
+    const ExtractOptions& options_;
+};
+
 // Writes one entry's data into its open output file; tells whether the data checked out.
 struct EntryOutcome {
     bool unsupported = false;
     bool outputFailed = false;
     bool dataDamaged = false; // undecodable data, or stored data cut short by the end of the file
+    bool stopped = false;
 };
 
-EntryOutcome WriteEntryData(SourceReader& reader, const WalkedEntry& entry, EntryOutput& out) {
+EntryOutcome WriteEntryData(SourceReader& reader, const WalkedEntry& entry, EntryOutput& out,
+                            const ExtractOptions& options) {
     EntryOutcome outcome;
     const auto& h = entry.header;
     // Encrypted entries, and methods the viewer does not decode, are left as empty files.
@@ -65,10 +89,14 @@ EntryOutcome WriteEntryData(SourceReader& reader, const WalkedEntry& entry, Entr
         case StoredCopy::OutputError:
             outcome.outputFailed = true;
             break;
+        case StoredCopy::Stopped:
+            outcome.stopped = true;
+            break;
         }
         return outcome;
     }
-    EntryDataInput input(reader, entry.dataOffset, entry.dataEnd);
+    EntryDataInput data(reader, entry.dataOffset, entry.dataEnd);
+    StoppableInput input(data, options);
     switch (InflateEntry(input, h.compressedSize, out)) {
     case InflateResult::Complete:
         break;
@@ -77,6 +105,9 @@ EntryOutcome WriteEntryData(SourceReader& reader, const WalkedEntry& entry, Entr
         break;
     case InflateResult::OutputError:
         outcome.outputFailed = true;
+        break;
+    case InflateResult::Stopped:
+        outcome.stopped = true;
         break;
     }
     return outcome;
@@ -126,6 +157,10 @@ ExtractResult ExtractAttachedArchiveWith(ExtractionState& state, const std::stri
     ArchiveWalk walk(reader, start);
     std::string lastName;
     while (auto entry = walk.Next()) {
+        if (StopRequested(options)) {
+            result.stopped = true;
+            return result;
+        }
         const EntryPlan plan = PlanEntry(entry->name);
         if (entry->nameTooLong || plan.kind == EntryPlan::Kind::Refused ||
             plan.kind == EntryPlan::Kind::Empty) {
@@ -143,8 +178,12 @@ ExtractResult ExtractAttachedArchiveWith(ExtractionState& state, const std::stri
             result.unwrittenEntries.push_back(entry->name);
             continue;
         }
-        EntryOutput out(file.Get(), options.verifyCrc);
-        const EntryOutcome outcome = WriteEntryData(reader, *entry, out);
+        EntryOutput out(file.Get(), options.verifyCrc, options.stopRequested);
+        const EntryOutcome outcome = WriteEntryData(reader, *entry, out, options);
+        if (outcome.stopped) {
+            result.stopped = true;
+            return result;
+        }
         const int fd = file.Release();
         const int closed = seams.closeOutput ? seams.closeOutput(fd) : ::close(fd);
         if (closed != 0) {

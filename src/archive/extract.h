@@ -38,6 +38,10 @@ struct ExtractOptions {
     // Called with an entry's path (as ExtractedFileList holds it) once its file is written and
     // closed, so the file can be read while the rest of the book is extracted.
     std::function<void(const std::string& path)> fileWritten;
+    // Asked before each entry and, within one, before every piece read (64 KB) or written (32 KB
+    // to 128 KB), so that even an entry that decodes to gigabytes ends soon after it answers true
+    // (the viewer is ending): the extraction then stops where it is (ExtractResult::stopped).
+    std::function<bool()> stopRequested;
 };
 
 // A problem the reader is told about, met while extracting; the extraction goes on past it where
@@ -79,6 +83,10 @@ struct ExtractResult {
     // The archive ends before its own end (its central directory): the book file was cut short,
     // and entries after the cut are missing.
     bool cutShort = false;
+    // ExtractOptions::stopRequested ended the extraction: the entry being written is cut short
+    // (it is in ExtractedFileList) and the entries after it are missing. That is no fault of the
+    // book, and nothing more is reported about it: the lists above hold what was met before.
+    bool stopped = false;
 };
 
 // Finds the archive in state.SourceExe and writes every entry under extractRoot (which must

@@ -108,9 +108,12 @@ bool CaseAliases::Reach(const RelativePath& reference) {
     return MakeLink(real, reference.back(), *stored);
 }
 
-void CaseAliases::LinkShadowedFiles() {
+void CaseAliases::LinkShadowedFiles(const std::function<bool()>& stop) {
     std::lock_guard lock(mutex_);
     for (const auto& [older, latest] : names_.ShadowedFiles()) {
+        if (stop && stop()) {
+            return;
+        }
         const std::string path = root_ + JoinPath(older);
         struct stat st {};
         if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {

@@ -2,6 +2,7 @@
 
 #include "references/stored_names.h"
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -29,8 +30,9 @@ public:
     bool Reach(const RelativePath& reference);
 
     // Replaces each stored file that a later one in another letter case would have overwritten by
-    // a link to that later one, so even its exact spelling reaches the latest content.
-    void LinkShadowedFiles();
+    // a link to that later one, so even its exact spelling reaches the latest content. `stop`
+    // (when given) is asked before each link; once it answers true the rest stay as stored.
+    void LinkShadowedFiles(const std::function<bool()>& stop = {});
 
     // Removes every link made by Reach, newest first (links made by LinkShadowedFiles carry the
     // stored names and go with the extracted files).

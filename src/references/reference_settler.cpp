@@ -18,15 +18,17 @@ bool IsScanned(const RelativePath& file) {
 
 } // namespace
 
-ReferenceSettler::ReferenceSettler(std::string root, const std::vector<std::string>& extractedFiles)
-    : root_(std::move(root)), names_(root_, extractedFiles), aliases_(root_, names_) {}
+ReferenceSettler::ReferenceSettler(std::string root, const std::vector<std::string>& extractedFiles,
+                                   std::function<bool()> endRequested)
+    : root_(std::move(root)), names_(root_, extractedFiles), aliases_(root_, names_),
+      endRequested_(std::move(endRequested)) {}
 
 ReferenceSettler::~ReferenceSettler() {
     StopBackground();
 }
 
 void ReferenceSettler::LinkShadowedFiles() {
-    aliases_.LinkShadowedFiles();
+    aliases_.LinkShadowedFiles([this] { return StopAsked(); });
 }
 
 std::vector<RelativePath> ReferenceSettler::ScanOnce(const RelativePath& file) {
@@ -42,7 +44,13 @@ std::vector<RelativePath> ReferenceSettler::ScanOnce(const RelativePath& file) {
     std::size_t seenBytes = 0;
     std::vector<RelativePath> loaded;
     std::unordered_set<std::string> loadedNames;
+    // One piece of a page may hold thousands of references, each a link to make: a stop is looked
+    // for before every one of them.
+    bool stopped = false;
     const auto settle = [&](const Reference& reference) {
+        if (stopped || (stopped = StopAsked())) {
+            return;
+        }
         // Each remembered reference costs its text and the set's own entry, some 64 bytes.
         const std::size_t cost = reference.text.size() + 64;
         if (seenBytes + cost <= MaxSeenReferenceBytes) {
@@ -71,7 +79,7 @@ std::vector<RelativePath> ReferenceSettler::ScanOnce(const RelativePath& file) {
     // A stop asked for (the viewer ends) is seen between two pieces of even the largest file.
     const bool whole = ReadReadableText(root_ + JoinPath(file), [&](std::string_view piece) {
         finder.Feed(piece);
-        return !stop_.load();
+        return !stopped && !StopAsked();
     });
     if (whole) {
         finder.Finish();
@@ -81,7 +89,7 @@ std::vector<RelativePath> ReferenceSettler::ScanOnce(const RelativePath& file) {
 
 void ReferenceSettler::SettleWithWhatItLoads(const RelativePath& file) {
     std::vector<RelativePath> waiting{file};
-    while (!waiting.empty()) {
+    while (!waiting.empty() && !StopAsked()) {
         const RelativePath next = std::move(waiting.back());
         waiting.pop_back();
         for (auto& more : ScanOnce(next)) {
@@ -108,7 +116,7 @@ bool ReferenceSettler::SettleAddress(const std::string& path) {
 
 void ReferenceSettler::SettleAll() {
     for (const auto& file : names_.Files()) {
-        if (stop_.load()) {
+        if (StopAsked()) {
             return;
         }
         if (IsScanned(file)) {

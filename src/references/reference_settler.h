@@ -4,6 +4,7 @@
 #include "references/stored_names.h"
 
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -25,8 +26,11 @@ namespace vellumark::references {
 class ReferenceSettler {
 public:
     // `root`: the extraction folder, ending with '/'. `extractedFiles`: what the extraction wrote,
-    // in order (see archive::ExtractionState).
-    ReferenceSettler(std::string root, const std::vector<std::string>& extractedFiles);
+    // in order (see archive::ExtractionState). `endRequested` (when set) tells that the viewer is
+    // ending: it is asked before every reference settled and every link made, and once it answers
+    // true every settling returns at once, however much of a hostile book's references is left.
+    ReferenceSettler(std::string root, const std::vector<std::string>& extractedFiles,
+                     std::function<bool()> endRequested = {});
     // Stops and joins the worker. Links stay until RemoveLinks.
     ~ReferenceSettler();
     ReferenceSettler(const ReferenceSettler&) = delete;
@@ -60,6 +64,7 @@ public:
 private:
     // Scans one stored file (once per run); returns the stored pages and style sheets it loads.
     std::vector<RelativePath> ScanOnce(const RelativePath& file);
+    bool StopAsked() const { return stop_.load() || (endRequested_ && endRequested_()); }
     void SettleWithWhatItLoads(const RelativePath& file);
 
     const std::string root_;
@@ -68,6 +73,7 @@ private:
     std::mutex scanMutex_;
     std::unordered_set<std::string> scanned_;
     std::atomic<bool> stop_{false};
+    const std::function<bool()> endRequested_;
     std::thread worker_;
 };
 

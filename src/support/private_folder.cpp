@@ -1,10 +1,13 @@
 #include "support/private_folder.h"
 
+#include "support/stale_folders.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -19,11 +22,11 @@ constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
 } // namespace
 
-void EmptyFolderNoFollow(int fd) {
+bool EmptyFolderNoFollow(int fd, const std::function<bool()>& stop) {
     DIR* dir = ::fdopendir(fd);
     if (dir == nullptr) {
         ::close(fd);
-        return;
+        return true;
     }
     std::vector<std::string> names;
     while (const dirent* entry = ::readdir(dir)) {
@@ -32,16 +35,27 @@ void EmptyFolderNoFollow(int fd) {
             names.emplace_back(name);
         }
     }
+    // A removal cut short (stopped, or the process killed) must leave a folder still marked as a
+    // viewer's, or no later viewer would ever take it for a dead viewer's and finish the job.
+    std::stable_partition(names.begin(), names.end(), [](const std::string& name) {
+        return name != FolderInUseMarker && name != EarlierFolderInUseMarker;
+    });
     const int dirFd = ::dirfd(dir);
+    bool whole = true;
     for (const auto& name : names) {
+        if (stop && stop()) {
+            whole = false;
+            break;
+        }
         struct stat st {};
         if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
             continue;
         }
         if (S_ISDIR(st.st_mode)) {
             const int child = ::openat(dirFd, name.c_str(), kFolderFlags);
-            if (child >= 0) {
-                EmptyFolderNoFollow(child);
+            if (child >= 0 && !EmptyFolderNoFollow(child, stop)) {
+                whole = false;
+                break;
             }
             ::unlinkat(dirFd, name.c_str(), AT_REMOVEDIR);
         } else {
@@ -49,6 +63,7 @@ void EmptyFolderNoFollow(int fd) {
         }
     }
     ::closedir(dir);
+    return whole;
 }
 
 std::string PrivateFolderBase() {

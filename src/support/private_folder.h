@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace vellumark::support {
@@ -25,12 +26,15 @@ std::string MakePrivateTempFolder();
 // "/" itself).
 std::string PrivateFolderParent(const std::string& privateFolder);
 
-// Removes the folder and everything in it. Symbolic links found inside are removed, never followed,
-// so nothing outside the folder is touched. True when the folder is gone afterwards.
+// Removes the folder and everything in it, its in-use marker last. Symbolic links found inside are
+// removed, never followed, so nothing outside the folder is touched. True when the folder is gone
+// afterwards.
 bool RemovePrivateFolder(const std::string& path);
 
 // Empties the folder open as `folderFd`, which it closes: files and links are removed, never
-// followed; sub-folders are emptied and removed. What cannot be removed stays.
-void EmptyFolderNoFollow(int folderFd);
+// followed; sub-folders are emptied and removed; an in-use marker goes after everything else
+// beside it. What cannot be removed stays. `stop` (when given) is asked before each removal: once
+// it answers true the rest stays, and the result is false; otherwise true.
+bool EmptyFolderNoFollow(int folderFd, const std::function<bool()>& stop = {});
 
 } // namespace vellumark::support

@@ -56,7 +56,7 @@ bool HasMarker(int folderFd, const char* name, uid_t user) {
 // Removes base/name when it is a dead viewer's folder. The lock taken here is held until the
 // folder is gone, so two viewers starting together never work on the same folder, and a live
 // viewer's lock keeps its folder out of reach.
-bool RemoveIfStale(int baseFd, const std::string& name, uid_t user) {
+bool RemoveIfStale(int baseFd, const std::string& name, uid_t user, const std::function<bool()>& stop) {
     struct stat seen {};
     if (::fstatat(baseFd, name.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(seen.st_mode) ||
         seen.st_uid != user) {
@@ -80,8 +80,8 @@ bool RemoveIfStale(int baseFd, const std::string& name, uid_t user) {
     if (walked < 0) {
         return false;
     }
-    EmptyFolderNoFollow(walked);
-    return ::unlinkat(baseFd, name.c_str(), AT_REMOVEDIR) == 0;
+    // Stopped part-way, the folder keeps its marker (it goes last) for a later viewer to finish.
+    return EmptyFolderNoFollow(walked, stop) && ::unlinkat(baseFd, name.c_str(), AT_REMOVEDIR) == 0;
 }
 
 } // namespace
@@ -97,7 +97,8 @@ UniqueFd MarkFolderInUse(const std::string& folder) {
     return lock;
 }
 
-std::vector<std::string> RemoveStaleViewerFolders(const std::string& base) {
+std::vector<std::string> RemoveStaleViewerFolders(const std::string& base,
+                                                  const std::function<bool()>& stop) {
     std::vector<std::string> removed;
     // TMPDIR itself may be a link, as it may be for mkdtemp; only what lies in it is never followed.
     const UniqueFd baseFd(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -106,7 +107,10 @@ std::vector<std::string> RemoveStaleViewerFolders(const std::string& base) {
     }
     const uid_t user = ::geteuid();
     for (const auto& name : FolderNames(baseFd.Get())) {
-        if (RemoveIfStale(baseFd.Get(), name, user)) {
+        if (stop && stop()) {
+            break;
+        }
+        if (RemoveIfStale(baseFd.Get(), name, user, stop)) {
             removed.push_back(name);
         }
     }

@@ -2,6 +2,7 @@
 
 #include "support/unique_fd.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,11 @@ UniqueFd MarkFolderInUse(const std::string& folder);
 // folder without the marker) is left alone, and
 // links inside a removed folder are removed, never followed. Errors are ignored: what cannot be
 // removed stays for a later viewer. Returns the names of the folders removed.
-std::vector<std::string> RemoveStaleViewerFolders(const std::string& base);
+//
+// A dead viewer's folder may hold hundreds of thousands of files: `stop` (when given) is asked
+// before each file is removed, and once it answers true the removal ends, leaving the folder it
+// was working on still marked so that a later viewer finishes it.
+std::vector<std::string> RemoveStaleViewerFolders(const std::string& base,
+                                                  const std::function<bool()>& stop = {});
 
 } // namespace vellumark::support

@@ -83,7 +83,8 @@ void ViewerApp::StartBookPreload() {
     // The book is extracted and its configuration read while the window is made and the page
     // view's engine starts its processes; start-up takes the result where it needs it.
     try {
-        preload_ = std::make_unique<app::BookPreload>(state_.Extraction, state_.TempFolder);
+        preload_ =
+            std::make_unique<app::BookPreload>(state_.Extraction, state_.TempFolder, state_.EndRequested);
     } catch (const std::system_error&) {
         // No thread to be had: start-up prepares the book itself, as it would have anyway.
         preload_.reset();
@@ -96,6 +97,9 @@ bool ViewerApp::OnInit() {
     StartupTiming::Mark("toolkit ready");
     wxInitAllImageHandlers();
     signals_ = std::make_unique<TerminationSignals>([this](int signal) { OnTerminationSignal(signal); });
+    // Long work looks at the signal itself: it may run on a thread of its own, or hold the UI thread
+    // where the signal's handler would otherwise wait for it.
+    state_.EndRequested = [] { return TerminationSignals::Received() != 0; };
 
     try {
         try {

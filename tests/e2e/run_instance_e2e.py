@@ -18,6 +18,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from viewer_harness import (BLUE, GREEN, RED, YELLOW, Screen, TestFailure, button_point,  # noqa: E402
@@ -47,11 +48,13 @@ def book_identity(book):
 class Start:
     """One start of the book: its own TMPDIR and home, the runtime folder shared with the others."""
 
-    def __init__(self, case, args=(), book=None, runtime=None):
+    def __init__(self, case, args=(), book=None, runtime=None, prepare_tmpdir=None):
         self.screen = case.screen
         self.home = tempfile.mkdtemp(prefix="start-", dir=case.workdir)
         self.tmpdir = os.path.join(self.home, "tmp")
         os.makedirs(self.tmpdir)
+        # Folders planted there before the start (named by prepare_tmpdir) are not the viewer's own.
+        self.planted = prepare_tmpdir(self.tmpdir) if prepare_tmpdir else []
         env = self.screen.env()
         env.update({"TMPDIR": self.tmpdir, "HOME": self.home, "XDG_RUNTIME_DIR": runtime or case.runtime,
                     "XDG_CONFIG_HOME": os.path.join(self.home, "config"), "GSETTINGS_BACKEND": "memory",
@@ -62,7 +65,8 @@ class Start:
                                             start_new_session=True)
 
     def private_folders(self):
-        return [name for name in os.listdir(self.tmpdir) if os.path.isdir(os.path.join(self.tmpdir, name))]
+        return [name for name in os.listdir(self.tmpdir) if os.path.isdir(os.path.join(self.tmpdir, name))
+                and name not in self.planted]
 
     def wait_for_exit(self, timeout=15.0):
         wait_until("the viewer to end", lambda: self.process.poll() is not None, timeout=timeout)
@@ -117,8 +121,8 @@ class Case:
                         "--set", f"Window.Caption={caption}", *options], check=True, capture_output=True)
         return book
 
-    def start(self, *args, book=None, runtime=None):
-        self.starts.append(Start(self, args, book, runtime))
+    def start(self, *args, book=None, runtime=None, prepare_tmpdir=None):
+        self.starts.append(Start(self, args, book, runtime, prepare_tmpdir))
         return self.starts[-1]
 
     def window_titled(self, title, timeout=20.0):
@@ -593,9 +597,9 @@ def hand_over_waits_for_dialog(case):
 # --- Termination signals are honoured at every moment --------------------------------------
 
 
-def expect_ended_by(case, start, sig, what):
+def expect_ended_by(case, start, sig, what, timeout=6):
     try:
-        code = start.wait_for_exit(timeout=6)
+        code = start.wait_for_exit(timeout=timeout)
     except TestFailure:
         raise TestFailure(f"{what}: the viewer did not end after {signal.Signals(sig).name}")
     if code != 128 + sig:
@@ -695,6 +699,145 @@ def every_window_gone(case, started, what):
                not case.screen.visible_windows(OPEN_DIALOG_TITLE), timeout=5)
 
 
+# --- Long work gives way to a signal and to the reader -------------------------------------
+
+
+def deflated(data):
+    packer = zlib.compressobj(9, zlib.DEFLATED, -15)
+    return packer.compress(data) + packer.flush()
+
+
+def write_zip(path, entries):
+    """A ZIP of (name, data size, CRC-32, deflated data) entries, written as the book tool writes its
+    first entry (version 20, flags 2, deflated), so the viewer finds it appended to itself."""
+    central, offset = b"", 0
+    with open(path, "wb") as out:
+        for name, size, crc, data in entries:
+            encoded = name.encode()
+            fields = struct.pack("<HHHHHIIIH", 20, 2, 8, 0, 0, crc, len(data), size, len(encoded))
+            local = b"PK\x03\x04" + fields + struct.pack("<H", 0) + encoded
+            out.write(local)
+            out.write(data)
+            central += (b"PK\x01\x02" + struct.pack("<H", 20) + fields + struct.pack("<HHHHII", 0, 0, 0, 0, 0, offset)
+                        + encoded)
+            offset += len(local) + len(data)
+        out.write(central)
+        out.write(b"PK\x05\x06" + struct.pack("<HHHHIIH", 0, 0, len(entries), len(entries), len(central), offset, 0))
+
+
+def bomb_book(case):
+    """The first page, then one 64 MB entry of zeros stored 160 times under one name: 10 GB to write
+    in all, from a book of 10 MB, while the disk only ever holds one copy of it."""
+    page = colour_page(RED, marker="bomb").encode()
+    zeros = bytes(64 << 20)
+    bomb = ("zeros.bin", len(zeros), zlib.crc32(zeros), deflated(zeros))
+    archive = os.path.join(case.workdir, "bomb.zip")
+    write_zip(archive, [("index.html", len(page), zlib.crc32(page), deflated(page))] + [bomb] * 160)
+    book = os.path.join(case.workdir, "bomb-book")
+    with open(book, "wb") as out:
+        for part in (case.args.viewer, archive):
+            with open(part, "rb") as f:
+                out.write(f.read())
+    os.chmod(book, 0o755)
+    return book
+
+
+def start_extracting_a_bomb(case):
+    started = case.start(book=bomb_book(case))
+    def writing():
+        folders = started.private_folders()
+        bomb = folders and os.path.join(started.tmpdir, folders[0], "zeros.bin")
+        return bomb and os.path.exists(bomb) and os.path.getsize(bomb) > 0
+    wait_until("the viewer writing the bomb's zeros", writing, timeout=15, interval=0.02)
+    return started
+
+
+# The first page names one picture, deep in the book's folders (as deep as a name the viewer reads
+# may go), in tens of thousands of letter cases: each spelling is looked up folder by folder, and
+# the first thousand or so get links of their own.
+DEEP_FOLDERS = ["d"] * 112
+PICTURE_NAME = "manyspellingsofone.gif"
+SPELLINGS = 30000
+
+
+def many_spellings_book(case):
+    source = os.path.join(case.workdir, "spellings-pages")
+    deep = os.path.join(source, *DEEP_FOLDERS)
+    os.makedirs(deep)
+    with open(os.path.join(deep, PICTURE_NAME), "wb") as f:
+        f.write(b"GIF89a")
+    prefix = "/".join(DEEP_FOLDERS) + "/"
+    letters = PICTURE_NAME[:-4]
+    tags = []
+    for number in range(1, SPELLINGS + 1):
+        spelled = "".join(c.upper() if number >> i & 1 else c for i, c in enumerate(letters))
+        tags.append(f"<img src='{prefix}{spelled}.gif'>")
+    with open(os.path.join(source, "index.html"), "w") as f:
+        f.write(colour_page(RED, marker="spellings").replace("</body>", "\n".join(tags) + "</body>"))
+    return case.build_book("spellings-book", source=source)
+
+
+def start_making_aliases(case):
+    started = case.start(book=many_spellings_book(case))
+    def linking():
+        folders = started.private_folders()
+        deep = folders and os.path.join(started.tmpdir, folders[0], *DEEP_FOLDERS)
+        return deep and os.path.isdir(deep) and any(os.path.islink(os.path.join(deep, name))
+                                                    for name in os.listdir(deep))
+    wait_until("the first links for the picture's spellings", linking, timeout=15, interval=0.02)
+    return started
+
+
+def dead_viewer_folder(files):
+    """Plants, in a viewer's TMPDIR, the folder of a viewer killed long ago holding `files` files."""
+    def plant(tmpdir):
+        folder = os.path.join(tmpdir, "vellumark-dead01")
+        os.makedirs(folder)
+        folder_fd = os.open(folder, os.O_RDONLY | os.O_DIRECTORY)
+        try:
+            for number in range(files):
+                os.close(os.open(f"page{number}.html", os.O_WRONLY | os.O_CREAT, 0o600, dir_fd=folder_fd))
+        finally:
+            os.close(folder_fd)
+        # The mark of a viewer's folder; its lock went with the viewer.
+        with open(os.path.join(folder, ".vellumark\\in-use"), "w"):
+            pass
+        return ["vellumark-dead01"]
+    return plant
+
+
+def hand_over_during_stale_folder_removal(case):
+    """A killed viewer's folder of many files is removed once the first page shows, without holding
+    up the window: a file handed over meanwhile is shown while that folder is still being removed."""
+    first = case.start(prepare_tmpdir=dead_viewer_folder(120000))
+    dead = os.path.join(first.tmpdir, "vellumark-dead01")
+    case.expect_page(RED, "the book's first page")
+    second = case.start(os.path.join(case.outside, "green.html"))
+    # The second start ends once the first viewer has shown its file and said so.
+    wait_until("the second start to end", lambda: second.process.poll() is not None, timeout=20, interval=0.02)
+    if not os.path.exists(dead):
+        raise TestFailure("the hand-over was answered only once the killed viewer's folder was gone")
+    expect_second_start_ends_quietly(case, second)
+    case.expect_page(GREEN, "the handed-over file")
+    wait_until("the killed viewer's folder to go", lambda: not os.path.exists(dead), timeout=60)
+
+
+def signal_during_stale_folder_removal(case):
+    """A signal ends the viewer at once even while it removes a killed viewer's folder of many files:
+    the removal stops where it is, and what is left of that folder keeps its mark, for the next viewer
+    to finish."""
+    started = case.start(prepare_tmpdir=dead_viewer_folder(80000))
+    dead = os.path.join(started.tmpdir, "vellumark-dead01")
+    wait_until("the removal of the killed viewer's folder to begin",
+               lambda: not os.path.exists(dead) or len(os.listdir(dead)) < 80001, timeout=20, interval=0.02)
+    started.signal(signal.SIGTERM)
+    expect_ended_by(case, started, signal.SIGTERM, "SIGTERM while a killed viewer's folder is removed", timeout=5)
+    if not os.path.exists(dead):
+        raise TestFailure("the removal of the killed viewer's folder went on to its end after the signal")
+    if not os.path.isfile(os.path.join(dead, ".vellumark\\in-use")):
+        raise TestFailure("the killed viewer's folder lost its mark before the rest of it")
+
+
 # A termination signal ends the viewer, with the status a shell gives it and without its private
 # folder, whatever is open at the time. Each case runs its rows in turn: (signal, what is open,
 # how to start and open it, what else must hold afterwards).
@@ -711,6 +854,11 @@ SIGNAL_CASES = {
     "signal_during_page_password": [
         (signal.SIGTERM, "a page's password prompt", start_guarded_page, no_decrypted_text_left),
     ],
+    "signals_end_long_work": [
+        (signal.SIGTERM, "the extraction of a book that decodes to 10 GB", start_extracting_a_bomb, None),
+        (signal.SIGTERM, "the links for thousands of spellings of the first page's picture", start_making_aliases,
+         None),
+    ],
     "signals_close_dialogs": [
         (signal.SIGTERM, "the open dialog", start_and_open(open_the_open_dialog), every_window_gone),
         (signal.SIGINT, "the page area's menu", start_and_open(open_the_context_menu), every_window_gone),
@@ -719,22 +867,26 @@ SIGNAL_CASES = {
 }
 
 
-def signal_case(rows):
+def signal_case(rows, bound=6):
     def run(case):
         for sig, what, start_it, afterwards in rows:
             started = start_it(case)
             started.signal(sig)
             description = f"{signal.Signals(sig).name} while {what} is up"
-            expect_ended_by(case, started, sig, description)
-            afterwards(case, started, description)
+            expect_ended_by(case, started, sig, description, timeout=bound)
+            if afterwards:
+                afterwards(case, started, description)
     return run
 
 
 CASES = {f.__name__: f for f in (hand_over, keys_after_hand_over, bad_messages, stale_socket, drop_on_page,
                                  drop_on_toolbar, lock_held_without_listener, full_queue_without_taker, crowded_queue,
                                  hand_over_waits_for_dialog, two_books, same_book_comes_forward,
-                                 comes_forward_with_its_dialog, comes_forward_with_its_password_prompt)}
+                                 comes_forward_with_its_dialog, comes_forward_with_its_password_prompt,
+                                 hand_over_during_stale_folder_removal, signal_during_stale_folder_removal)}
 CASES.update({name: signal_case(rows) for name, rows in SIGNAL_CASES.items()})
+# Long work looks for a signal at least every 100 ms; the rest of the 5 s is the normal shutdown.
+CASES["signals_end_long_work"] = signal_case(SIGNAL_CASES["signals_end_long_work"], bound=5)
 
 
 if __name__ == "__main__":

@@ -22,6 +22,8 @@ InflateResult InflateEntry(CompressedInput& in, std::uint32_t compressedSize, De
         return InflateResult::Complete;
     } catch (const OutputRefused&) {
         return InflateResult::OutputError;
+    } catch (const DecodingStopped&) {
+        return InflateResult::Stopped;
     } catch (const BadData&) {
     } catch (const std::bad_alloc&) {
         // Memory for the buffers or a table ran out: the entry cannot be decoded.

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 
 namespace vellumark::archive {
 
@@ -21,10 +22,17 @@ public:
     virtual void Write(const std::uint8_t* data, std::size_t n) = 0;
 };
 
+// Thrown by a CompressedInput or a DecodedOutput whose caller has called the work off (the viewer
+// is ending): the decoding ends at once, with nothing more written.
+struct DecodingStopped : std::runtime_error {
+    DecodingStopped() : std::runtime_error("decoding stopped") {}
+};
+
 enum class InflateResult {
     Complete,    // the final block ended
     DataError,   // a decoding error ended the entry
     OutputError, // the output refused bytes
+    Stopped,     // the input or the output threw DecodingStopped
 };
 
 // Decodes one entry's deflate stream (RFC 1951). Takes at most compressedSize bytes from `in`.

@@ -17,6 +17,8 @@ void OutputWindow::Emit(const std::uint8_t* data, std::size_t n) {
     }
     try {
         sink_.Write(data, n);
+    } catch (const DecodingStopped&) {
+        throw;
     } catch (const std::exception& e) {
         throw OutputRefused(e.what());
     }

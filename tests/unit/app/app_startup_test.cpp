@@ -13,11 +13,26 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace vellumark::app {
 namespace {
 
 using testing::FakeMainWindowView;
 using testing::ReadFile;
+
+// The folders of killed viewers are removed on a thread of their own; this waits for one to go.
+bool GoesSoon(const std::string& folder) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::filesystem::exists(folder)) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
 
 class StartupTest : public testing::ViewerFixture {};
 
@@ -399,7 +414,7 @@ TEST_F(StartupTest, FoldersOfKilledViewersGoOnceTheFirstPageHasLoaded) {
     Form().WebBrowser_V11NavigateError("about:blank");
     EXPECT_TRUE(std::filesystem::exists(dead)) << "the view's own blank page does not count";
     Form().WebBrowser_V11NavigateComplete(Private("index.html"));
-    EXPECT_FALSE(std::filesystem::exists(dead));
+    EXPECT_TRUE(GoesSoon(dead));
 
     const std::string later = deadViewerFolder("vellumark-dead02");
     Form().WebBrowser_V11NavigateComplete(Private("index.html"));
@@ -416,8 +431,39 @@ TEST_F(StartupTest, FoldersOfKilledViewersGoAtTheEndOfAStartupThatShowsNoPage) {
     Form().FormCreate();
     EXPECT_TRUE(browser.navigated.empty());
     EXPECT_EQ(boxes.shown.size(), 1u);
-    EXPECT_FALSE(std::filesystem::exists(base / "vellumark-dead01"));
+    EXPECT_TRUE(GoesSoon(base / "vellumark-dead01"));
     Form().FormDestroy();
+}
+
+// A termination signal while the book is extracted, or before start-up began: the viewer shows
+// and tells nothing of a book cut short by it, starts no housekeeping, and its shutdown still
+// removes everything.
+TEST_F(StartupTest, AnEndRequestedDuringStartupShowsNothingAndShutdownRemovesEverything) {
+    testing::TempFolder base;
+    base.Write("vellumark-dead01/index.html", "a killed viewer's copy");
+    support::MarkFolderInUse(base / "vellumark-dead01");
+    state.StaleFolderBase = base.path();
+    WriteBook({{"index.html", "p"},
+               {"images/logo.gif", std::string(100000, 'x')},
+               {"pages/next.html", "n"},
+               {"KESTRA.CFG", "[Window]\r\nCaption=Cut short\r\n"}});
+    for (const int answersBeforeTheEnd : {0, 2}) {
+        SCOPED_TRACE(answersBeforeTheEnd);
+        int asked = 0;
+        state.EndRequested = [&] { return ++asked > answersBeforeTheEnd; };
+        Form().FormCreate();
+        EXPECT_GT(asked, answersBeforeTheEnd);
+        EXPECT_TRUE(boxes.shown.empty());
+        EXPECT_TRUE(browser.navigated.empty());
+        EXPECT_NE(window.caption, "Cut short") << "the book's configuration was never read";
+        EXPECT_LT(state.Extraction.ExtractedFileList.size(), 4u);
+        const std::string privateFolder = state.TempFolder;
+        Form().FormDestroy();
+        EXPECT_FALSE(std::filesystem::exists(privateFolder));
+        EXPECT_TRUE(std::filesystem::exists(base / "vellumark-dead01/index.html"));
+        form.reset();
+        state.TempFolder = support::MakePrivateTempFolder();
+    }
 }
 
 // A book that stores the marker's name, in two letter cases so the later one is linked over the

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <filesystem>
 #include <system_error>
 
 namespace vellumark::archive {
@@ -332,6 +333,91 @@ TEST_F(Extraction, ProgressIsReportedAsTheBookIsRead) {
         EXPECT_EQ(calls[i].second, total);
     }
     EXPECT_EQ(Extracted("big.bin"), big);
+}
+
+// The viewer ending while a hostile book is extracted: the stop is asked for within an entry, by the
+// amount of work done (at least every 128 KB written or 64 KB read, whatever the entry decodes to),
+// and ends the extraction where it is, with nothing reported but the stop.
+TEST_F(Extraction, AStopRequestedEndsTheExtractionWithinAnEntry) {
+    constexpr std::uint64_t kMostWrittenBetweenAsks = std::uint64_t{128} * 1024;
+    // Empty stored blocks, each 5 bytes (BFINAL 0, BTYPE 00, LEN 0, NLEN 0xFFFF): input without end
+    // and no output at all, then the final empty block.
+    std::string emptyBlocks;
+    for (int i = 0; i < 400000; ++i) {
+        emptyBlocks += std::string("\x00\x00\x00\xff\xff", 5);
+    }
+    emptyBlocks += std::string("\x01\x00\x00\xff\xff", 5);
+    struct Case {
+        const char* what;
+        ZipEntry entry;
+    } cases[] = {
+        {"deflated zeros", DeflatedEntry("big.bin", std::string(16 << 20, '\0'), 9)},
+        {"stored", StoredEntry("big.bin", testing::RandomBytes(4 << 20, 3))},
+        {"empty blocks", testing::DeflatedEntryFromStream("big.bin", "", emptyBlocks)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string book =
+            WriteBook(testing::BuildZip({LeadEntry(), c.entry, StoredEntry("after.txt", "after")}));
+        const auto writtenSoFar = [&] {
+            std::error_code none;
+            const auto size = std::filesystem::file_size(Root() + "/big.bin", none);
+            return none ? std::uint64_t{0} : static_cast<std::uint64_t>(size);
+        };
+
+        // Never stopped: how often it asks.
+        std::vector<std::uint64_t> seen;
+        ExtractOptions watched;
+        watched.stopRequested = [&] {
+            seen.push_back(writtenSoFar());
+            return false;
+        };
+        const auto whole = Extract(book, watched);
+        EXPECT_FALSE(whole.stopped);
+        EXPECT_EQ(Items(), (Strings{"index.htm", "big.bin", "after.txt"}));
+        const std::uint64_t size = writtenSoFar();
+        seen.push_back(size);
+        for (std::size_t i = 1; i < seen.size(); ++i) {
+            ASSERT_LE(seen[i] - std::min(seen[i], seen[i - 1]), kMostWrittenBetweenAsks) << "ask " << i;
+        }
+        if (size == 0) {
+            EXPECT_GE(seen.size(), emptyBlocks.size() / (std::size_t{64} * 1024))
+                << "at least every 64 KB read";
+        }
+
+        // Stopped half-way through the entry's asks.
+        const std::size_t stopAtAsk = seen.size() / 2;
+        std::size_t asked = 0;
+        std::uint64_t writtenAtStop = 0;
+        ExtractOptions stopping;
+        stopping.stopRequested = [&] {
+            if (++asked < stopAtAsk) {
+                return false;
+            }
+            writtenAtStop = writtenSoFar();
+            return true;
+        };
+        const auto cut = Extract(book, stopping);
+        EXPECT_EQ(asked, stopAtAsk) << "not asked again once it said stop";
+        EXPECT_TRUE(cut.stopped);
+        EXPECT_EQ(Items(), (Strings{"index.htm", "big.bin"})) << "what was begun is listed, for its removal";
+        EXPECT_EQ(writtenSoFar(), writtenAtStop) << "nothing written after the stop";
+        if (size > 0) {
+            EXPECT_LT(writtenAtStop, size);
+        }
+        EXPECT_TRUE(cut.damagedEntries.empty());
+        EXPECT_TRUE(cut.unwrittenEntries.empty());
+        EXPECT_TRUE(cut.problems.empty());
+        EXPECT_TRUE(cut.endProblem.empty());
+        EXPECT_FALSE(cut.cutShort);
+        EXPECT_TRUE(boxes.shown.empty());
+    }
+
+    // Asked before the first entry too.
+    ExtractOptions atOnce;
+    atOnce.stopRequested = [] { return true; };
+    EXPECT_TRUE(Extract(WriteBook(testing::BuildZip({LeadEntry()})), atOnce).stopped);
+    EXPECT_TRUE(Items().empty());
 }
 
 // A book cut short (an interrupted copy) is told apart from a whole one, wherever the cut falls:

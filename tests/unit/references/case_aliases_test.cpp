@@ -228,5 +228,61 @@ TEST(CaseAliases, TheWorkerSettlesTheBookAndStopsWhenAsked) {
     EXPECT_EQ(book.Read("P200.HTM"), "-");
 }
 
+// The viewer ending while its first page names one file in thousands of spellings, or while a
+// book's shadowed files are linked: the end is asked for before every reference and every link,
+// so the settling returns after the very next one, and an address settled after that makes none.
+TEST(CaseAliases, AnEndRequestedStopsTheSettlingAtTheNextReference) {
+    std::string spellings;
+    std::vector<std::pair<std::string, std::string>> files;
+    for (int i = 0; i < 512; ++i) {
+        std::string name = "abcdefghi.gif";
+        for (int bit = 0; bit < 9; ++bit) {
+            if ((i & (1 << bit)) != 0) {
+                name[static_cast<std::size_t>(bit)] =
+                    static_cast<char>(name[static_cast<std::size_t>(bit)] - 'a' + 'A');
+            }
+        }
+        spellings += "<img src=" + name + ">";
+        // Stored in another case after the first spelling: a shadowed file each.
+        files.emplace_back("shadow/s" + std::to_string(i) + ".txt", "older");
+        files.emplace_back("shadow/S" + std::to_string(i) + ".txt", "later");
+    }
+    files.emplace_back("index.htm", spellings);
+    files.emplace_back("abcdefghi.gif", "one");
+    const auto shadowLinks = [](const ExtractedBook& book) {
+        std::size_t links = 0;
+        for (int i = 0; i < 512; ++i) {
+            links +=
+                std::filesystem::is_symlink(book.root() + "shadow/s" + std::to_string(i) + ".txt") ? 1 : 0;
+        }
+        return links;
+    };
+    for (const std::size_t answersBeforeTheEnd : {0, 10, 100}) {
+        SCOPED_TRACE(answersBeforeTheEnd);
+        ExtractedBook book(files);
+        std::size_t asked = 0;
+        std::size_t askedAgain = 0;
+        bool ended = false;
+        ReferenceSettler settler(book.root(), book.list, [&] {
+            askedAgain += ended ? 1 : 0;
+            ended = ++asked > answersBeforeTheEnd;
+            return ended;
+        });
+        settler.SettleAddress(book.root() + "index.htm");
+        EXPECT_LE(settler.Links().size(), answersBeforeTheEnd);
+        EXPECT_GE(settler.Links().size() + 2, answersBeforeTheEnd) << "every answer counted";
+        settler.LinkShadowedFiles();
+        settler.SettleAll();
+        EXPECT_EQ(shadowLinks(book), 0u);
+        EXPECT_LE(askedAgain, 8u) << "no scanning on and on once it said stop";
+        settler.RemoveLinks();
+    }
+    ExtractedBook book(files);
+    std::size_t asked = 0;
+    ReferenceSettler settler(book.root(), book.list, [&] { return ++asked > 10; });
+    settler.LinkShadowedFiles();
+    EXPECT_EQ(shadowLinks(book), 10u);
+}
+
 } // namespace
 } // namespace vellumark::references

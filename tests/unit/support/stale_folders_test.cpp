@@ -129,6 +129,56 @@ TEST_F(StaleFolders, TheKernelDropsTheMarkWhenTheViewerIsKilled) {
     EXPECT_FALSE(testing::Exists(folder));
 }
 
+// A dead viewer's folder of many files, its removal stopped (the viewer ending) at every point that
+// matters: the folder keeps its marker, so the next viewer still takes it for a dead viewer's and
+// finishes it; the marker goes last, the moment before the folder itself.
+TEST(StaleFolderRemoval, AStoppedRemovalLeavesTheFolderMarkedForTheNextViewer) {
+    const auto deadFolder = [](const testing::TempDir& base) {
+        std::string folder = base / "vellumark-dead01";
+        MakeFolder(folder);
+        MakeFolder(folder + "/docs");
+        for (int i = 0; i < 100; ++i) {
+            WriteFile(folder + "/docs/p" + std::to_string(i) + ".htm", "page");
+            WriteFile(folder + "/f" + std::to_string(i), "file");
+        }
+        MarkFolderInUse(folder + "/"); // the lock goes with the result: its viewer is gone
+        return folder;
+    };
+    std::size_t asks = 0;
+    {
+        testing::TempDir base;
+        deadFolder(base);
+        EXPECT_EQ(RemoveStaleViewerFolders(base.Path(), [&] { return ++asks, false; }),
+                  Strings{"vellumark-dead01"});
+    }
+    ASSERT_GE(asks, 202u) << "asked before each file";
+    for (const std::size_t stopAt : {std::size_t{1}, std::size_t{50}, asks / 2, asks - 1, asks}) {
+        SCOPED_TRACE(stopAt);
+        testing::TempDir base;
+        const std::string folder = deadFolder(base);
+        std::size_t asked = 0;
+        EXPECT_TRUE(RemoveStaleViewerFolders(base.Path(), [&] { return ++asked >= stopAt; }).empty());
+        EXPECT_EQ(asked, stopAt) << "not asked again once it said stop";
+        EXPECT_TRUE(testing::Exists(folder + "/" + FolderInUseMarker));
+        EXPECT_EQ(RemoveStaleViewerFolders(base.Path()), Strings{"vellumark-dead01"}) << "the next viewer";
+        EXPECT_FALSE(testing::Exists(folder));
+    }
+}
+
+// The viewer's own folder at shutdown goes whole, its marker after everything else in it.
+TEST(StaleFolderRemoval, ThePrivateFolderGoesWhole) {
+    testing::TempDir base;
+    const std::string folder = base / "vellumark-own001/";
+    MakeFolder(folder);
+    const UniqueFd lock = MarkFolderInUse(folder);
+    WriteFile(folder + "a.htm", "a");
+    WriteFile(folder + EarlierFolderInUseMarker, "a book's file of that name");
+    MakeFolder(folder + "z");
+    WriteFile(folder + "z/z.htm", "z");
+    EXPECT_TRUE(RemovePrivateFolder(folder));
+    EXPECT_FALSE(testing::Exists(folder));
+}
+
 TEST_F(StaleFolders, TmpdirMayBeALink) {
     ViewerFolder("vellumark-dead01", false);
     ASSERT_EQ(::symlink(base.Path().c_str(), (outside / "tmp").c_str()), 0);

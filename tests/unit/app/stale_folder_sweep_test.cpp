@@ -1,0 +1,87 @@
+#include "app/stale_folder_sweep.h"
+
+#include "support/stale_folders.h"
+#include "test_support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace vellumark::app {
+namespace {
+
+std::string DeadViewerFolder(const testing::TempFolder& base, int files) {
+    std::string folder = base / "vellumark-dead01";
+    for (int i = 0; i < files; ++i) {
+        base.Write("vellumark-dead01/p" + std::to_string(i) + ".htm", "page");
+    }
+    support::MarkFolderInUse(folder + "/"); // the lock goes with the result: its viewer is gone
+    return folder;
+}
+
+bool GoesSoon(const std::string& folder) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::filesystem::exists(folder)) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+TEST(StaleFolderSweep, RemovesDeadViewersFoldersOnAThreadOfItsOwn) {
+    testing::TempFolder base;
+    const std::string dead = DeadViewerFolder(base, 20);
+    StaleFolderSweep sweep;
+    const auto caller = std::this_thread::get_id();
+    std::atomic<bool> askedElsewhere = false;
+    sweep.Start(base.path(), [&] {
+        askedElsewhere = askedElsewhere || std::this_thread::get_id() != caller;
+        return false;
+    });
+    EXPECT_TRUE(GoesSoon(dead));
+    sweep.Stop();
+    EXPECT_TRUE(askedElsewhere);
+}
+
+// Shutdown, or a termination signal, ends the removal where it is; the folder keeps its mark.
+TEST(StaleFolderSweep, StopsWhenTheViewerEnds) {
+    testing::TempFolder base;
+    const std::string dead = DeadViewerFolder(base, 200);
+    std::atomic<int> asked = 0;
+    StaleFolderSweep ending;
+    ending.Start(base.path(), [&] { return ++asked > 20; });
+    ending.Stop();
+    EXPECT_LE(asked.load(), 21);
+    EXPECT_TRUE(std::filesystem::exists(dead + "/" + support::FolderInUseMarker));
+
+    // Stop at shutdown: the removal ends within a file or two of it.
+    std::atomic<bool> started = false;
+    std::atomic<bool> stopping = false;
+    StaleFolderSweep shutDown;
+    shutDown.Start(base.path(), [&] {
+        started = true;
+        while (!stopping) {
+            std::this_thread::yield();
+        }
+        return false;
+    });
+    while (!started) {
+        std::this_thread::yield();
+    }
+    stopping = true;
+    shutDown.Stop();
+    EXPECT_TRUE(std::filesystem::exists(dead + "/" + support::FolderInUseMarker));
+    EXPECT_GT(std::distance(std::filesystem::directory_iterator(dead), std::filesystem::directory_iterator()),
+              150);
+
+    StaleFolderSweep neverStarted;
+    neverStarted.Stop();
+}
+
+} // namespace
+} // namespace vellumark::app

@@ -111,6 +111,9 @@ public:
     void WebBrowser_V11DocumentParsed(const std::string& url);
     void WebBrowser_V11NavigateComplete(const std::string& url);
     void WebBrowser_V11NavigateError(const std::string& url);
+    // The read deadline set after a page was made readable has passed: pages readable for too long
+    // go back to their stored bytes, and the deadline is set again for the next one.
+    void WebBrowser_V11ReadDeadlinePassed();
 
     // Files dropped on the window, in the order the drop lists them. They are shown last dropped
     // first; the first name under which no file exists becomes CurrentFile and ends the walk. An
@@ -131,6 +134,7 @@ private:
     void DocumentParsed(const std::string& path) override { WebBrowser_V11DocumentParsed(path); }
     void LoadFinished(const std::string& path) override { WebBrowser_V11NavigateComplete(path); }
     void LoadFailed(const std::string& path) override { WebBrowser_V11NavigateError(path); }
+    void ReadDeadlinePassed() override { WebBrowser_V11ReadDeadlinePassed(); }
     // The viewer has one page area: a link meant for a new window opens in it.
     bool NewWindowRequested(const std::string& /*path*/) override { return true; }
 

@@ -25,6 +25,11 @@ public:
     virtual void LoadFinished(const std::string& path) = 0;
     virtual void LoadFailed(const std::string& path) = 0;
 
+    // The deadline last set with BrowserControl::SetReadDeadline has passed: files handed to the
+    // view by then count as read, whether or not the view ever said so (a frame removed before
+    // its document was parsed, a page whose script never returns).
+    virtual void ReadDeadlinePassed() = 0;
+
     // A page asked to open `path` in a new window. Answers whether the view shows it in its own
     // page area instead (through BeforeNavigate like any other page); otherwise nothing opens.
     virtual bool NewWindowRequested(const std::string& path) = 0;

@@ -419,6 +419,11 @@ void TForm1::WebBrowser_V11BeforeNavigate(const std::string& url) {
     impl_->SetReadDeadline();
 }
 
+void TForm1::WebBrowser_V11DocumentCommitted(const std::string& /*url*/) {
+    impl_->pageHooks.BrowserStarted();
+    impl_->SetReadDeadline();
+}
+
 void TForm1::WebBrowser_V11DocumentParsed(const std::string& url) {
     impl_->pageHooks.DocumentParsed(url);
 }

@@ -103,11 +103,14 @@ public:
     void SpeedButton6Click(); // Home
 
     // Browser events, addresses as local paths. Before-navigate comes for every navigation
-    // (frames too) before the file is read; document-parsed when the browser has parsed one
+    // (frames too) before the file is read; document-committed when the browser has begun showing
+    // a main document, so it is running (pages handed to it while it was starting get their time
+    // from the first one); document-parsed when the browser has parsed one
     // document (in any frame), so it has read the file; navigate-complete once the main document
     // and its frames are loaded; navigate-error when loading stopped with an error. The last two
     // carry the main document's address, which tells their load apart from newer ones.
     void WebBrowser_V11BeforeNavigate(const std::string& url);
+    void WebBrowser_V11DocumentCommitted(const std::string& url);
     void WebBrowser_V11DocumentParsed(const std::string& url);
     void WebBrowser_V11NavigateComplete(const std::string& url);
     void WebBrowser_V11NavigateError(const std::string& url);
@@ -131,6 +134,7 @@ public:
 
 private:
     void BeforeNavigate(const std::string& path) override { WebBrowser_V11BeforeNavigate(path); }
+    void DocumentCommitted(const std::string& path) override { WebBrowser_V11DocumentCommitted(path); }
     void DocumentParsed(const std::string& path) override { WebBrowser_V11DocumentParsed(path); }
     void LoadFinished(const std::string& path) override { WebBrowser_V11NavigateComplete(path); }
     void LoadFailed(const std::string& path) override { WebBrowser_V11NavigateError(path); }

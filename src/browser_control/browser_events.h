@@ -16,6 +16,9 @@ public:
     // (the view cannot tell them apart), Back, Forward and reloads included.
     virtual void BeforeNavigate(const std::string& path) = 0;
 
+    // The view has begun showing the main document at `path`: it has the file and reads it.
+    virtual void DocumentCommitted(const std::string& path) = 0;
+
     // The view has parsed the document at `path` in some frame, or taken it back from its history
     // cache: either way it holds the document and needs the file no more.
     virtual void DocumentParsed(const std::string& path) = 0;

@@ -215,12 +215,27 @@ void PageNavigationHooks::LoadEnded(const std::string& path) {
     }
 }
 
+void PageNavigationHooks::BrowserStarted() {
+    if (!browserStarted_) {
+        browserStarted_ = clock_();
+    }
+}
+
+std::chrono::steady_clock::time_point
+PageNavigationHooks::DueTime(std::chrono::steady_clock::time_point readableSince) const {
+    const auto latest = readableSince + StartingBrowserLimit;
+    if (!browserStarted_) {
+        return latest;
+    }
+    return std::min(std::max(readableSince, *browserStarted_) + ReadablePageLimit, latest);
+}
+
 void PageNavigationHooks::RestoreOverdue() {
     const auto now = clock_();
     for (const auto& page : PendingPages()) {
         const auto found = pending_.find(page);
         if (found != pending_.end() && found->second.readableSince &&
-            now - *found->second.readableSince >= ReadablePageLimit) {
+            DueTime(*found->second.readableSince) <= now) {
             Restore(page);
         }
     }
@@ -229,17 +244,17 @@ void PageNavigationHooks::RestoreOverdue() {
 std::optional<std::chrono::milliseconds> PageNavigationHooks::TimeToNextRestore() const {
     std::optional<std::chrono::steady_clock::time_point> earliest;
     for (const auto& [page, pending] : pending_) {
-        if (!pending.decrypting && pending.readableSince &&
-            (!earliest || *pending.readableSince < *earliest)) {
-            earliest = pending.readableSince;
+        if (!pending.decrypting && pending.readableSince) {
+            const auto due = DueTime(*pending.readableSince);
+            earliest = earliest ? std::min(*earliest, due) : due;
         }
     }
     if (!earliest) {
         return std::nullopt;
     }
-    const auto left = *earliest + ReadablePageLimit - clock_();
     // Rounded up: a wake-up a little early would find nothing due yet.
-    return std::max(std::chrono::ceil<std::chrono::milliseconds>(left), std::chrono::milliseconds::zero());
+    return std::max(std::chrono::ceil<std::chrono::milliseconds>(*earliest - clock_()),
+                    std::chrono::milliseconds::zero());
 }
 
 void PageNavigationHooks::RestoreAllPending() {

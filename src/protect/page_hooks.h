@@ -20,11 +20,15 @@ inline constexpr std::string_view PageBackupFileName = "$.$";
 
 // The longest a page stays readable on disk after its displayable text was handed to the browser,
 // whatever the page does: a frame removed or sent elsewhere before its document was parsed never
-// reports it, and a script that never returns keeps the browser from reporting anything. The
+// reports it, and a script that never returns keeps the browser from reporting anything. A running
 // browser opens the file within milliseconds of the hand-over, and a page put back later is read
-// on whole from the file it opened (the stored bytes replace the page file, never rewrite it), so
-// this only has to cover the browser's start of the read on a busy machine.
+// whole from the file it opened (the stored bytes replace the page file, never rewrite it), so this
+// only has to cover the browser's start of the read on a busy machine.
 inline constexpr std::chrono::milliseconds ReadablePageLimit{1000};
+// Until the browser has committed its first document it is still starting (its engine's processes
+// take a second or more on a busy machine), so pages handed over before then get their time from
+// that first commit; never more than this after their hand-over all the same.
+inline constexpr std::chrono::milliseconds StartingBrowserLimit{10000};
 
 // The time now, as the hooks see it (tests pass a clock of their own).
 using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
@@ -69,7 +73,12 @@ public:
     // read yet. A load the hooks never saw start restores nothing.
     void LoadEnded(const std::string& path);
 
-    // Restores every page that has been readable for ReadablePageLimit or longer.
+    // The browser has committed a main document of the book: it is running and reads the files
+    // handed to it. Only the first call counts.
+    void BrowserStarted();
+
+    // Restores every page that has been readable for its time or longer: ReadablePageLimit, counted
+    // from the later of its hand-over and the browser's start (see StartingBrowserLimit).
     void RestoreOverdue();
     // How long until the next pending page is overdue (zero when one already is); nothing when no
     // page waits for its time. A page whose text is still being worked out gets its time once the
@@ -100,6 +109,8 @@ private:
     // A new empty file in the backup folder, on the page files' file system, for a page's next
     // bytes; throws support::IoError when none can be made.
     std::string NewWorkFile() const;
+    // When a readable page is due back.
+    std::chrono::steady_clock::time_point DueTime(std::chrono::steady_clock::time_point readableSince) const;
     void MakeReadable(const std::string& page, bool fresh);
     void Restore(const std::string& pagePath);
 
@@ -109,6 +120,7 @@ private:
     std::string backupFolder_;
     DecryptProgress progress_;
     SteadyClock clock_;
+    std::optional<std::chrono::steady_clock::time_point> browserStarted_;
     std::map<std::string, Pending> pending_; // by the page's resolved path
     std::vector<std::string> backupsWritten_;
     std::map<std::string, unsigned long> lastNavigation_; // by path as the browser gave it

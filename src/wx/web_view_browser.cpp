@@ -258,6 +258,8 @@ void WebViewBrowser::OnNavigating(wxWebViewEvent& event) {
 
 void WebViewBrowser::OnNavigated(wxWebViewEvent& event) {
     navigation_.MainDocumentCommitted();
+    ReportFileEvent(FromWx(event.GetURL()),
+                    [this](const std::string& path) { events_->DocumentCommitted(path); });
     event.Skip();
 }
 

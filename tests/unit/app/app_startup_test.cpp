@@ -487,10 +487,16 @@ TEST_F(StartupTest, ThePageViewsEventsRunTheBrowserHandlers) {
 
     events.BeforeNavigate(page);
     EXPECT_EQ(ReadFile(page), plain);
-    // The view is asked to wake the logic when the page is due back, whatever the page does.
+    // The view is asked to wake the logic when the page is due back, whatever the page does: while
+    // the view is starting, at the starting limit; once it shows a document, much sooner.
     ASSERT_EQ(browser.readDeadlines.size(), 1U);
+    EXPECT_GT(browser.readDeadlines.back(), protect::ReadablePageLimit);
+    EXPECT_LE(browser.readDeadlines.back(), protect::StartingBrowserLimit);
+    events.DocumentCommitted(page);
+    ASSERT_EQ(browser.readDeadlines.size(), 2U);
     EXPECT_GT(browser.readDeadlines.back().count(), 0);
     EXPECT_LE(browser.readDeadlines.back(), protect::ReadablePageLimit);
+    browser.readDeadlines.erase(browser.readDeadlines.begin());
     // Woken early (a deadline of an earlier page), it leaves the page readable and asks again.
     events.ReadDeadlinePassed();
     EXPECT_EQ(ReadFile(page), plain);

@@ -325,6 +325,8 @@ protected:
     std::chrono::steady_clock::time_point now{std::chrono::hours(1)};
     EventsDuringQuestion question;
     PageNavigationHooks timed{boxes, question, book + "/", book, store, {}, [this] { return now; }};
+    // Most cases run with the browser already showing pages.
+    void SetUp() override { timed.BrowserStarted(); }
 };
 
 TEST_F(ProtectPageHooksTimeTest, APageTheBrowserNeverReportsGoesBackOnceItsTimeIsUp) {
@@ -404,6 +406,45 @@ TEST_F(ProtectPageHooksTimeTest, APageWhoseTextIsBeingWorkedOutWaitsForItsOwnTim
     now += ReadablePageLimit;
     timed.RestoreOverdue();
     EXPECT_EQ(ReadFile(page), plain);
+}
+
+TEST_F(ProtectPageHooksTest, PagesHandedToAStartingBrowserGetTheirTimeFromItsStart) {
+    using std::chrono::milliseconds;
+    std::chrono::steady_clock::time_point now{std::chrono::hours(1)};
+    PageNavigationHooks starting{boxes, inputs, book + "/", book, store, {}, [&] { return now; }};
+    const std::string stored = EncryptPageBytes("<p>first</p>");
+    const std::string page = Page("first.htm", stored);
+    starting.BeforeNavigate(page);
+    EXPECT_EQ(starting.TimeToNextRestore(), StartingBrowserLimit);
+
+    // The engine takes its time to start: the page waits for it.
+    now += ReadablePageLimit * 2;
+    starting.RestoreOverdue();
+    EXPECT_EQ(ReadFile(page), "<p>first</p>\r\n");
+    starting.BrowserStarted();
+    EXPECT_EQ(starting.TimeToNextRestore(), ReadablePageLimit);
+    now += milliseconds(300);
+    starting.BrowserStarted(); // a later commit gives no page more time
+    EXPECT_EQ(starting.TimeToNextRestore(), ReadablePageLimit - milliseconds(300));
+    now += ReadablePageLimit - milliseconds(300);
+    starting.RestoreOverdue();
+    EXPECT_EQ(ReadFile(page), stored);
+
+    // A browser that never starts still gets no page for longer than its limit.
+    PageNavigationHooks neverStarting{boxes, inputs, book + "/", book, store, {}, [&] { return now; }};
+    neverStarting.BeforeNavigate(page);
+    now += StartingBrowserLimit - milliseconds(1);
+    neverStarting.RestoreOverdue();
+    EXPECT_EQ(ReadFile(page), "<p>first</p>\r\n");
+    now += milliseconds(1);
+    neverStarting.RestoreOverdue();
+    EXPECT_EQ(ReadFile(page), stored);
+    // Nor when it starts late: the limit counts from the hand-over.
+    neverStarting.BeforeNavigate(page);
+    now += StartingBrowserLimit - milliseconds(100);
+    neverStarting.BrowserStarted();
+    EXPECT_EQ(neverStarting.TimeToNextRestore(), milliseconds(100));
+    neverStarting.RestoreAllPending();
 }
 
 TEST_F(ProtectPageHooksTimeTest, ABrowserStillReadingAPagePutBackReadsItsTextToTheEnd) {

@@ -88,6 +88,13 @@ struct TForm1::Impl {
         }
     }
 
+    // The view wakes the logic when the next readable page is due back, whatever the page does.
+    void SetReadDeadline() {
+        if (const auto due = pageHooks.TimeToNextRestore()) {
+            services.browser.SetReadDeadline(*due);
+        }
+    }
+
     PreparedBook TakePreload() {
         // Taken once; the thread is done with.
         const std::unique_ptr<BookPreload> taken = std::move(preload);
@@ -420,7 +427,19 @@ void TForm1::WebBrowser_V11BeforeNavigate(const std::string& url) {
     if (impl_->references) {
         impl_->references->SettleAddress(url);
     }
-    impl_->pageHooks.BeforeNavigate(url);
+    try {
+        impl_->pageHooks.BeforeNavigate(url);
+    } catch (...) {
+        // A page made readable on an earlier visit may still be waiting for its time.
+        impl_->SetReadDeadline();
+        throw;
+    }
+    impl_->SetReadDeadline();
+}
+
+void TForm1::WebBrowser_V11DocumentCommitted(const std::string& /*url*/) {
+    impl_->pageHooks.BrowserStarted();
+    impl_->SetReadDeadline();
 }
 
 void TForm1::WebBrowser_V11DocumentParsed(const std::string& url) {
@@ -437,6 +456,11 @@ void TForm1::WebBrowser_V11NavigateComplete(const std::string& url) {
 void TForm1::WebBrowser_V11NavigateError(const std::string& url) {
     impl_->pageHooks.LoadEnded(url);
     impl_->FirstPageSettled(url);
+}
+
+void TForm1::WebBrowser_V11ReadDeadlinePassed() {
+    impl_->pageHooks.RestoreOverdue();
+    impl_->SetReadDeadline();
 }
 
 void TForm1::mdDropFiles1FilesDroped(const std::vector<std::string>& droppedFiles) {

@@ -109,14 +109,20 @@ public:
     void SpeedButton6Click(); // Home
 
     // Browser events, addresses as local paths. Before-navigate comes for every navigation
-    // (frames too) before the file is read; document-parsed when the browser has parsed one
+    // (frames too) before the file is read; document-committed when the browser has begun showing
+    // a main document, so it is running (pages handed to it while it was starting get their time
+    // from the first one); document-parsed when the browser has parsed one
     // document (in any frame), so it has read the file; navigate-complete once the main document
     // and its frames are loaded; navigate-error when loading stopped with an error. The last two
     // carry the main document's address, which tells their load apart from newer ones.
     void WebBrowser_V11BeforeNavigate(const std::string& url);
+    void WebBrowser_V11DocumentCommitted(const std::string& url);
     void WebBrowser_V11DocumentParsed(const std::string& url);
     void WebBrowser_V11NavigateComplete(const std::string& url);
     void WebBrowser_V11NavigateError(const std::string& url);
+    // The read deadline set after a page was made readable has passed: pages readable for too long
+    // go back to their stored bytes, and the deadline is set again for the next one.
+    void WebBrowser_V11ReadDeadlinePassed();
 
     // Files dropped on the window, in the order the drop lists them. They are shown last dropped
     // first; the first name under which no file exists becomes CurrentFile and ends the walk. An
@@ -134,9 +140,11 @@ public:
 
 private:
     void BeforeNavigate(const std::string& path) override { WebBrowser_V11BeforeNavigate(path); }
+    void DocumentCommitted(const std::string& path) override { WebBrowser_V11DocumentCommitted(path); }
     void DocumentParsed(const std::string& path) override { WebBrowser_V11DocumentParsed(path); }
     void LoadFinished(const std::string& path) override { WebBrowser_V11NavigateComplete(path); }
     void LoadFailed(const std::string& path) override { WebBrowser_V11NavigateError(path); }
+    void ReadDeadlinePassed() override { WebBrowser_V11ReadDeadlinePassed(); }
     // The viewer has one page area: a link meant for a new window opens in it.
     bool NewWindowRequested(const std::string& /*path*/) override { return true; }
 

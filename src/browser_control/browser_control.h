@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -51,6 +52,11 @@ public:
     // When false, the reader can neither select nor copy the page's text, by mouse, keyboard or
     // the view's own menus; the setting holds for every page shown afterwards.
     virtual void SetTextSelectionEnabled(bool enabled) = 0;
+
+    // Once `fromNow` has passed, BrowserEvents::ReadDeadlinePassed runs (from the toolkit's loop,
+    // the nested loops of dialogs included), whatever the page does meanwhile. A later call
+    // replaces a deadline that has not passed yet.
+    virtual void SetReadDeadline(std::chrono::milliseconds fromNow) = 0;
 };
 
 } // namespace vellumark::browser_control

@@ -16,6 +16,9 @@ public:
     // (the view cannot tell them apart), Back, Forward and reloads included.
     virtual void BeforeNavigate(const std::string& path) = 0;
 
+    // The view has begun showing the main document at `path`: it has the file and reads it.
+    virtual void DocumentCommitted(const std::string& path) = 0;
+
     // The view has parsed the document at `path` in some frame, or taken it back from its history
     // cache: either way it holds the document and needs the file no more.
     virtual void DocumentParsed(const std::string& path) = 0;
@@ -24,6 +27,11 @@ public:
     // `path` tells this load apart from newer ones started meanwhile.
     virtual void LoadFinished(const std::string& path) = 0;
     virtual void LoadFailed(const std::string& path) = 0;
+
+    // The deadline last set with BrowserControl::SetReadDeadline has passed: files handed to the
+    // view by then count as read, whether or not the view ever said so (a frame removed before
+    // its document was parsed, a page whose script never returns).
+    virtual void ReadDeadlinePassed() = 0;
 
     // A page asked to open `path` in a new window. Answers whether the view shows it in its own
     // page area instead (through BeforeNavigate like any other page); otherwise nothing opens.

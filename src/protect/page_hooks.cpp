@@ -34,10 +34,12 @@ std::string RealPath(const std::string& path) {
 
 PageNavigationHooks::PageNavigationHooks(ui::MessageBoxService& boxes, ui::InputBoxService& inputs,
                                          std::string extractionFolder, std::string backupFolder,
-                                         std::string passwordStorePath, DecryptProgress progress)
+                                         std::string passwordStorePath, DecryptProgress progress,
+                                         SteadyClock clock)
     : boxes_(boxes), passwords_(boxes, inputs, std::move(passwordStorePath)),
       extractionFolder_(std::move(extractionFolder)),
-      backupFolder_(support::WithTrailingSlash(std::move(backupFolder))), progress_(std::move(progress)) {}
+      backupFolder_(support::WithTrailingSlash(std::move(backupFolder))), progress_(std::move(progress)),
+      clock_(clock ? std::move(clock) : SteadyClock([] { return std::chrono::steady_clock::now(); })) {}
 
 std::string PageNavigationHooks::ResolveInsideExtractionFolder(const std::string& path) const {
     const std::string folder = RealPath(extractionFolder_);
@@ -110,7 +112,7 @@ void PageNavigationHooks::BeforeNavigate(const std::string& path) {
     if (!CopyFileWithPrompts(page, backup, false, boxes_)) {
         return;
     }
-    pending_[page] = Pending{backup, navigation, 1, false};
+    pending_[page] = Pending{backup, navigation, 1, false, std::nullopt};
     if (std::find(backupsWritten_.begin(), backupsWritten_.end(), backup) == backupsWritten_.end()) {
         backupsWritten_.push_back(backup);
     }
@@ -127,13 +129,13 @@ void PageNavigationHooks::MakeReadable(const std::string& page, bool fresh) {
     // The text goes to a file of its own and replaces the page in one step once it is complete:
     // whatever happens meanwhile (questions, nested events), the page file holds either its stored
     // bytes or its whole displayable text, never a mix.
-    std::string text = backupFolder_ + "$page.XXXXXX";
-    const int fd = ::mkstemp(text.data());
-    if (fd < 0) {
+    std::string text;
+    try {
+        text = NewWorkFile();
+    } catch (...) {
         pending_.at(page).decrypting = false;
-        throw support::IoError("Cannot create " + text + ": " + std::strerror(errno));
+        throw;
     }
-    ::close(fd);
     DecryptOutcome outcome;
     try {
         outcome = DecryptPageFile(
@@ -171,6 +173,17 @@ void PageNavigationHooks::MakeReadable(const std::string& page, bool fresh) {
         }
         throw support::IoError("Cannot replace " + page + ": " + std::strerror(error));
     }
+    pending_.at(page).readableSince = clock_();
+}
+
+std::string PageNavigationHooks::NewWorkFile() const {
+    std::string path = backupFolder_ + "$page.XXXXXX";
+    const int fd = ::mkstemp(path.data());
+    if (fd < 0) {
+        throw support::IoError("Cannot create " + path + ": " + std::strerror(errno));
+    }
+    ::close(fd);
+    return path;
 }
 
 void PageNavigationHooks::DocumentParsed(const std::string& path) {
@@ -202,6 +215,48 @@ void PageNavigationHooks::LoadEnded(const std::string& path) {
     }
 }
 
+void PageNavigationHooks::BrowserStarted() {
+    if (!browserStarted_) {
+        browserStarted_ = clock_();
+    }
+}
+
+std::chrono::steady_clock::time_point
+PageNavigationHooks::DueTime(std::chrono::steady_clock::time_point readableSince) const {
+    const auto latest = readableSince + StartingBrowserLimit;
+    if (!browserStarted_) {
+        return latest;
+    }
+    return std::min(std::max(readableSince, *browserStarted_) + ReadablePageLimit, latest);
+}
+
+void PageNavigationHooks::RestoreOverdue() {
+    const auto now = clock_();
+    for (const auto& page : PendingPages()) {
+        const auto found = pending_.find(page);
+        if (found != pending_.end() && found->second.readableSince &&
+            DueTime(*found->second.readableSince) <= now) {
+            Restore(page);
+        }
+    }
+}
+
+std::optional<std::chrono::milliseconds> PageNavigationHooks::TimeToNextRestore() const {
+    std::optional<std::chrono::steady_clock::time_point> earliest;
+    for (const auto& [page, pending] : pending_) {
+        if (!pending.decrypting && pending.readableSince) {
+            const auto due = DueTime(*pending.readableSince);
+            earliest = earliest ? std::min(*earliest, due) : due;
+        }
+    }
+    if (!earliest) {
+        return std::nullopt;
+    }
+    // Rounded up: a wake-up a little early would find nothing due yet.
+    return std::max(std::chrono::ceil<std::chrono::milliseconds>(*earliest - clock_()),
+                    std::chrono::milliseconds::zero());
+}
+
 void PageNavigationHooks::RestoreAllPending() {
     for (const auto& page : PendingPages()) {
         Restore(page);
@@ -218,7 +273,31 @@ void PageNavigationHooks::Restore(const std::string& page) {
     // Forgotten even when the copy back fails (its box has told the reader): the page then keeps
     // its displayable text, and its backup slot is free for the next page.
     pending_.erase(found);
-    CopyFileWithPrompts(backup, page, false, boxes_);
+    // The stored bytes go to a file of their own that then replaces the page: a browser still
+    // reading the page (a large one, put back on time) reads its displayable text to the end from
+    // the file it opened, never stored bytes in the middle of it.
+    std::string stored;
+    try {
+        stored = NewWorkFile();
+    } catch (const support::IoError& error) {
+        boxes_.ShowMessage(std::string(error.what()), "Error", ui::MessageKind::Error,
+                           ui::MessageButtons::Ok);
+        return;
+    }
+    if (!CopyFileWithPrompts(backup, stored, false, boxes_)) {
+        ::unlink(stored.c_str());
+        return;
+    }
+    struct stat info {};
+    if (::stat(page.c_str(), &info) == 0) {
+        ::chmod(stored.c_str(), info.st_mode & 07777);
+    }
+    if (::rename(stored.c_str(), page.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(stored.c_str());
+        boxes_.ShowMessage("Cannot put back " + page + ": " + std::strerror(error), "Error",
+                           ui::MessageKind::Error, ui::MessageButtons::Ok);
+    }
 }
 
 void PageNavigationHooks::DeleteBackups() {

@@ -13,6 +13,7 @@
 #include <wx/webview.h>
 #include <wx/window.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 #include <utility>
@@ -82,6 +83,11 @@ WebViewBrowser::WebViewBrowser(wxWindow* parent, HandlerGuard& guard) : guard_(g
     view_->Bind(wxEVT_WEBVIEW_LOADED, &WebViewBrowser::OnLoaded, this);
     view_->Bind(wxEVT_WEBVIEW_ERROR, &WebViewBrowser::OnError, this);
     view_->Bind(wxEVT_WEBVIEW_NEWWINDOW, &WebViewBrowser::OnNewWindow, this);
+    readDeadline_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        if (events_ != nullptr) {
+            guard_.Run([this] { events_->ReadDeadlinePassed(); });
+        }
+    });
     // The viewer's own menu opens in place of WebKit's. The report channel's script tells of right
     // clicks in a document (and keeps WebKit's menu shut); WebKit's own request for its menu
     // covers a document the script has not reached.
@@ -252,6 +258,8 @@ void WebViewBrowser::OnNavigating(wxWebViewEvent& event) {
 
 void WebViewBrowser::OnNavigated(wxWebViewEvent& event) {
     navigation_.MainDocumentCommitted();
+    ReportFileEvent(FromWx(event.GetURL()),
+                    [this](const std::string& path) { events_->DocumentCommitted(path); });
     event.Skip();
 }
 
@@ -404,6 +412,11 @@ void WebViewBrowser::SetTextSelectionEnabled(bool enabled) {
         // The page already shown follows at once.
         view_->RunScriptAsync(kNoSelectionScript);
     }
+}
+
+void WebViewBrowser::SetReadDeadline(std::chrono::milliseconds fromNow) {
+    // At least a millisecond: an overdue page goes back on the loop's next turn.
+    readDeadline_.StartOnce(static_cast<int>(std::max<std::chrono::milliseconds::rep>(fromNow.count(), 1)));
 }
 
 void WebViewBrowser::ApplyUserScripts() {

@@ -7,6 +7,9 @@
 #include "native_context_menu.h"
 #include "page_report_channel.h"
 
+#include <wx/timer.h>
+
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -62,6 +65,7 @@ public:
     void CopyToClipboard() override;
     void StopSound() override;
     void SetTextSelectionEnabled(bool enabled) override;
+    void SetReadDeadline(std::chrono::milliseconds fromNow) override;
 
 private:
     void OnNavigating(wxWebViewEvent& event);
@@ -84,6 +88,8 @@ private:
 
     wxWebView* view_;
     HandlerGuard& guard_;
+    // Runs on the toolkit's loop, so a page whose script never returns cannot hold it up.
+    wxTimer readDeadline_;
     browser_control::BrowserEvents* events_ = nullptr;
     PageInput* input_ = nullptr;
     std::unique_ptr<PageReportChannel> reports_;

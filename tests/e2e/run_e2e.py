@@ -592,6 +592,125 @@ def jump_inside_a_frame(case):
         time.sleep(0.05)
 
 
+# How long a decrypted page may stay readable on disk whatever it does, with room for a busy machine.
+READABLE_BOUND = 5.0
+
+
+class ReadableWatch:
+    """Watches pages of the private folder from a thread of its own, every few milliseconds: for
+    each page, when its file was first seen other than its stored bytes and when it was seen back.
+    The longest time a page stayed readable is what the case reports."""
+
+    def __init__(self, folder, stored):
+        self.folder, self.stored = folder, stored
+        self.readable_since = {}
+        self.readable_for = {}
+        self.stopping = False
+        self.thread = threading.Thread(target=self._watch, daemon=True)
+        self.thread.start()
+
+    def _watch(self):
+        while not self.stopping:
+            now = time.monotonic()
+            for name, stored in self.stored.items():
+                try:
+                    readable = read(os.path.join(self.folder, name)) != stored
+                except OSError:
+                    continue
+                if readable and name not in self.readable_since:
+                    self.readable_since[name] = now
+                    self.readable_for.pop(name, None)
+                elif not readable and name in self.readable_since:
+                    self.readable_for[name] = now - self.readable_since.pop(name)
+            time.sleep(0.005)
+
+    def stop(self):
+        self.stopping = True
+        self.thread.join()
+
+    def expect_all_put_back(self, what):
+        """Some page was made readable, and every page is back to its stored bytes within the bound
+        of being made readable."""
+        wait_until(f"{what}: a page made readable",
+                   lambda: self.readable_for or self.readable_since or
+                   os.path.exists(os.path.join(self.folder, "$.$")), timeout=20, interval=0.01)
+        deadline = time.monotonic() + READABLE_BOUND
+        while time.monotonic() < deadline or self.readable_since:
+            overdue = {name: round(time.monotonic() - since, 2) for name, since in self.readable_since.items()
+                       if time.monotonic() - since > READABLE_BOUND}
+            if overdue:
+                raise TestFailure(f"{what}: pages still readable on disk after (s): {overdue}")
+            time.sleep(0.05)
+        for name, stored in self.stored.items():
+            if read(os.path.join(self.folder, name)) != stored:
+                raise TestFailure(f"{what}: {name} is not back to its stored bytes")
+        longest = max(self.readable_for.values(), default=0.0)
+        print(f"{what}: longest time readable on disk {longest * 1000:.0f} ms "
+              f"({len(self.readable_for)} page visits seen)")
+
+
+def frames_removed_before_parsed(case):
+    """A page's script puts protected pages in frames and removes or re-targets each after a few
+    milliseconds: the frames never report their documents, and the pages still go back on disk."""
+    delays = (0, 1, 2, 4, 8, 16)
+    pages = {f"secret{n}.html": colour_page(BLUE, marker=f"secret words {n}") for n in range(2 * len(delays))}
+    # Small frames in a corner, away from the point where the page's colour is read.
+    frame = ("function frame(src) { var f = document.createElement('iframe'); f.src = src;"
+             " f.style.cssText = 'width:8px;height:8px;border:0'; document.body.appendChild(f); return f; }")
+    script = frame + "".join(
+        f"setTimeout(function () {{ var f = frame('secret{2 * n}.html');"
+        f" setTimeout(function () {{ f.remove(); }}, {delay}); }}, {20 * n});"
+        f"setTimeout(function () {{ var g = frame('secret{2 * n + 1}.html');"
+        f" setTimeout(function () {{ g.src = 'plain.html'; }}, {delay}); }}, {20 * n + 10});"
+        for n, delay in enumerate(delays))
+    book = case.make_book({
+        "index.html": colour_page(RED, marker="frames come and go").replace(
+            "</body>", f"<script>{script}</script></body>"),
+        "plain.html": colour_page(GREEN, marker="plain"),
+        **pages,
+    }, "--encrypt", "secret*.html")
+    stored = {name: stored_bytes(case, book, name) for name in pages}
+    viewer = case.start(book)
+    watch = ReadableWatch(viewer.private_folder(), stored)
+    try:
+        case.expect_page(RED, "the first page")
+        watch.expect_all_put_back("frames removed or sent elsewhere")
+    finally:
+        watch.stop()
+
+
+def busy_page_put_back(case):
+    """A protected page whose script never returns keeps the browser from reporting anything about
+    it; its file goes back on disk all the same."""
+    busy = colour_page(BLUE, marker="busy words").replace("</body>", "<script>for (;;) {}</script></body>")
+    book = case.make_book({"index.html": busy}, "--encrypt", "index.html")
+    stored = {"index.html": stored_bytes(case, book, "index.html")}
+    viewer = case.start(book)
+    watch = ReadableWatch(viewer.private_folder(), stored)
+    try:
+        watch.expect_all_put_back("a page whose script never returns")
+    finally:
+        watch.stop()
+
+
+def large_protected_page_shows_whole(case):
+    """A protected page of some megabytes is read whole before its file goes back: what it says last
+    (a yellow cover over everything) shows."""
+    filler = "".join(f"<p>line {n} of filler words for a large page</p>\n" for n in range(100000))
+    large = colour_page(BLUE, marker="large words").replace(
+        "</body>", f"<div style='display:none'>{filler}</div>"
+                   "<div style='position:fixed;left:0;top:0;width:100%;height:100%;background:#ffff00'></div></body>")
+    book = case.make_book({"index.html": large}, "--encrypt", "index.html")
+    stored = {"index.html": stored_bytes(case, book, "index.html")}
+    viewer = case.start(book)
+    watch = ReadableWatch(viewer.private_folder(), stored)
+    try:
+        case.expect_page(YELLOW, "the end of the large page")
+        watch.expect_all_put_back("a large page")
+    finally:
+        watch.stop()
+
+
 def still_shows(case, colour, what, settle=1.5):
     """The page keeps `colour` for `settle` seconds (a change would come within that time)."""
     time.sleep(settle)
@@ -914,6 +1033,9 @@ CASES = {f.__name__: f for f in (
     line_feed_encrypted_page_asks,
     history_passes_the_page_hooks,
     jump_inside_a_frame,
+    frames_removed_before_parsed,
+    busy_page_put_back,
+    large_protected_page_shows_whole,
     history_ends,
     window_minus_one,
     window_maximised_restores,

@@ -5,6 +5,7 @@
 #include "app/viewer_fixture.h"
 #include "browser_control/browser_events.h"
 #include "protect/page_format.h"
+#include "protect/page_hooks.h"
 #include "protect/scrambler.h"
 #include "support/io_error.h"
 #include "support/stale_folders.h"
@@ -532,8 +533,26 @@ TEST_F(StartupTest, ThePageViewsEventsRunTheBrowserHandlers) {
 
     events.BeforeNavigate(page);
     EXPECT_EQ(ReadFile(page), plain);
+    // The view is asked to wake the logic when the page is due back, whatever the page does: while
+    // the view is starting, at the starting limit; once it shows a document, much sooner.
+    ASSERT_EQ(browser.readDeadlines.size(), 1U);
+    EXPECT_GT(browser.readDeadlines.back(), protect::ReadablePageLimit);
+    EXPECT_LE(browser.readDeadlines.back(), protect::StartingBrowserLimit);
+    events.DocumentCommitted(page);
+    ASSERT_EQ(browser.readDeadlines.size(), 2U);
+    EXPECT_GT(browser.readDeadlines.back().count(), 0);
+    EXPECT_LE(browser.readDeadlines.back(), protect::ReadablePageLimit);
+    browser.readDeadlines.erase(browser.readDeadlines.begin());
+    // Woken early (a deadline of an earlier page), it leaves the page readable and asks again.
+    events.ReadDeadlinePassed();
+    EXPECT_EQ(ReadFile(page), plain);
+    ASSERT_EQ(browser.readDeadlines.size(), 2U);
+    EXPECT_LE(browser.readDeadlines.back(), browser.readDeadlines.front());
     events.DocumentParsed(page);
     EXPECT_EQ(ReadFile(page), stored);
+    // Nothing readable is left: waking again asks for no further deadline.
+    events.ReadDeadlinePassed();
+    EXPECT_EQ(browser.readDeadlines.size(), 2U);
 
     for (const bool failed : {false, true}) {
         SCOPED_TRACE(failed ? "load failed" : "load finished");

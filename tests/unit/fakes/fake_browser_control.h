@@ -2,6 +2,7 @@
 
 #include "browser_control/browser_control.h"
 
+#include <chrono>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -37,9 +38,12 @@ public:
         Record(enabled ? "SelectionOn" : "SelectionOff");
         selectionEnabled = enabled;
     }
+    // Kept apart from `calls`: the logic sets it after every page made readable.
+    void SetReadDeadline(std::chrono::milliseconds fromNow) override { readDeadlines.push_back(fromNow); }
 
     std::vector<std::string> calls;
     std::vector<std::string> navigated;
+    std::vector<std::chrono::milliseconds> readDeadlines;
     // What each Print() answers in turn: the file printed to, or nothing (not to a file).
     std::vector<std::optional<std::string>> printedFiles;
     bool selectionEnabled = true;

@@ -7,6 +7,8 @@
 #include "support/io_error.h"
 #include "test_support/temp_dir.h"
 
+#include <chrono>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
@@ -315,6 +317,160 @@ TEST_F(ProtectPageHooksTest, DeleteBackupsRemovesEveryBackupWritten) {
     EXPECT_FALSE(support::FileExists(book + "/$1.$"));
     EXPECT_EQ(ReadFile(a), "a");
     EXPECT_EQ(ReadFile(b), "b");
+}
+
+// The hooks' time, moved on by the test alone.
+class ProtectPageHooksTimeTest : public ProtectPageHooksTest {
+protected:
+    std::chrono::steady_clock::time_point now{std::chrono::hours(1)};
+    EventsDuringQuestion question;
+    PageNavigationHooks timed{boxes, question, book + "/", book, store, {}, [this] { return now; }};
+    // Most cases run with the browser already showing pages.
+    void SetUp() override { timed.BrowserStarted(); }
+};
+
+TEST_F(ProtectPageHooksTimeTest, APageTheBrowserNeverReportsGoesBackOnceItsTimeIsUp) {
+    using std::chrono::milliseconds;
+    const std::string stored = EncryptPageBytes("<p>secret</p>");
+    const std::string page = Page("enc.htm", stored);
+    EXPECT_EQ(timed.TimeToNextRestore(), std::nullopt);
+    timed.BeforeNavigate(page);
+    EXPECT_EQ(timed.TimeToNextRestore(), ReadablePageLimit);
+
+    // Neither parsed nor loaded: the frame holding it was removed, or its script never returns.
+    now += ReadablePageLimit - milliseconds(1);
+    timed.RestoreOverdue();
+    EXPECT_EQ(ReadFile(page), "<p>secret</p>\r\n");
+    EXPECT_EQ(timed.TimeToNextRestore(), milliseconds(1));
+    now += milliseconds(1);
+    EXPECT_EQ(timed.TimeToNextRestore(), milliseconds(0));
+    timed.RestoreOverdue();
+    EXPECT_EQ(ReadFile(page), stored);
+    EXPECT_TRUE(timed.PendingPages().empty());
+    EXPECT_EQ(timed.TimeToNextRestore(), std::nullopt);
+    // A late report of the removed frame changes nothing.
+    timed.DocumentParsed(page);
+    timed.LoadEnded(page);
+    EXPECT_EQ(ReadFile(page), stored);
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(ProtectPageHooksTimeTest, EachPageHasItsTimeFromItsLatestHandOver) {
+    using std::chrono::milliseconds;
+    const std::string first = Page("one.htm", EncryptPageBytes("<p>one</p>"));
+    const std::string second = Page("two.htm", EncryptPageBytes("<p>two</p>"));
+    const std::string storedFirst = ReadFile(first);
+    const std::string storedSecond = ReadFile(second);
+    timed.BeforeNavigate(first);
+    now += milliseconds(400);
+    timed.BeforeNavigate(second);
+    now += milliseconds(400);
+    timed.BeforeNavigate(first); // made readable again (a reload) before anything was read
+    EXPECT_EQ(timed.TimeToNextRestore(), ReadablePageLimit - milliseconds(400));
+
+    now += ReadablePageLimit - milliseconds(400);
+    timed.RestoreOverdue();
+    EXPECT_EQ(ReadFile(second), storedSecond);
+    EXPECT_EQ(ReadFile(first), "<p>one</p>\r\n");
+    EXPECT_EQ(timed.TimeToNextRestore(), milliseconds(400));
+    now += milliseconds(400);
+    timed.RestoreOverdue();
+    EXPECT_EQ(ReadFile(first), storedFirst);
+    EXPECT_TRUE(timed.PendingPages().empty());
+}
+
+TEST_F(ProtectPageHooksTimeTest, APageWhoseTextIsBeingWorkedOutWaitsForItsOwnTime) {
+    const std::string other = Page("other.htm", EncryptPageBytes("<p>other</p>"));
+    const std::string storedOther = ReadFile(other);
+    const std::string plain = "<p>in</p>\r\n<!--PASSWORD=\"gate\" PAGE=\"ch1\"-->\r\n";
+    const std::string page = Page("locked.htm", plain);
+    timed.BeforeNavigate(other);
+    question.answer = "gate";
+    boxes.answers = {MessageAnswer::No};
+    std::optional<std::chrono::milliseconds> askedWhileAsking;
+    question.duringQuestion = [&] {
+        // The reader takes long to answer: the other page is due, this one is not readable yet.
+        now += ReadablePageLimit * 3;
+        askedWhileAsking = timed.TimeToNextRestore();
+        timed.RestoreOverdue();
+        EXPECT_EQ(ReadFile(other), storedOther);
+        EXPECT_EQ(ReadFile(page), plain);
+        // Nothing else waits: a deadline now would only wake the loop again and again.
+        EXPECT_EQ(timed.TimeToNextRestore(), std::nullopt);
+    };
+    timed.BeforeNavigate(page);
+    EXPECT_EQ(askedWhileAsking, std::chrono::milliseconds(0));
+    EXPECT_EQ(ReadFile(page), "<p>in</p>\r\n" + Masked + "\r\n");
+    // Its time runs from the moment its text was in place.
+    EXPECT_EQ(timed.TimeToNextRestore(), ReadablePageLimit);
+    now += ReadablePageLimit;
+    timed.RestoreOverdue();
+    EXPECT_EQ(ReadFile(page), plain);
+}
+
+TEST_F(ProtectPageHooksTest, PagesHandedToAStartingBrowserGetTheirTimeFromItsStart) {
+    using std::chrono::milliseconds;
+    std::chrono::steady_clock::time_point now{std::chrono::hours(1)};
+    PageNavigationHooks starting{boxes, inputs, book + "/", book, store, {}, [&] { return now; }};
+    const std::string stored = EncryptPageBytes("<p>first</p>");
+    const std::string page = Page("first.htm", stored);
+    starting.BeforeNavigate(page);
+    EXPECT_EQ(starting.TimeToNextRestore(), StartingBrowserLimit);
+
+    // The engine takes its time to start: the page waits for it.
+    now += ReadablePageLimit * 2;
+    starting.RestoreOverdue();
+    EXPECT_EQ(ReadFile(page), "<p>first</p>\r\n");
+    starting.BrowserStarted();
+    EXPECT_EQ(starting.TimeToNextRestore(), ReadablePageLimit);
+    now += milliseconds(300);
+    starting.BrowserStarted(); // a later commit gives no page more time
+    EXPECT_EQ(starting.TimeToNextRestore(), ReadablePageLimit - milliseconds(300));
+    now += ReadablePageLimit - milliseconds(300);
+    starting.RestoreOverdue();
+    EXPECT_EQ(ReadFile(page), stored);
+
+    // A browser that never starts still gets no page for longer than its limit.
+    PageNavigationHooks neverStarting{boxes, inputs, book + "/", book, store, {}, [&] { return now; }};
+    neverStarting.BeforeNavigate(page);
+    now += StartingBrowserLimit - milliseconds(1);
+    neverStarting.RestoreOverdue();
+    EXPECT_EQ(ReadFile(page), "<p>first</p>\r\n");
+    now += milliseconds(1);
+    neverStarting.RestoreOverdue();
+    EXPECT_EQ(ReadFile(page), stored);
+    // Nor when it starts late: the limit counts from the hand-over.
+    neverStarting.BeforeNavigate(page);
+    now += StartingBrowserLimit - milliseconds(100);
+    neverStarting.BrowserStarted();
+    EXPECT_EQ(neverStarting.TimeToNextRestore(), milliseconds(100));
+    neverStarting.RestoreAllPending();
+}
+
+TEST_F(ProtectPageHooksTimeTest, ABrowserStillReadingAPagePutBackReadsItsTextToTheEnd) {
+    // Larger than any read buffer, so a read can be caught in the middle.
+    std::string text;
+    while (text.size() < std::size_t{256} * 1024) {
+        text += "<p>line " + std::to_string(text.size()) + "</p>\r\n";
+    }
+    const std::string stored = EncryptPageBytes(text);
+    const std::string page = Page("large.htm", stored);
+    timed.BeforeNavigate(page);
+    const int reader = ::open(page.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    std::string read(4096, '\0');
+    ASSERT_EQ(::read(reader, read.data(), read.size()), 4096);
+    now += ReadablePageLimit;
+    timed.RestoreOverdue();
+    EXPECT_EQ(ReadFile(page), stored);
+    std::string rest(text.size(), '\0');
+    ssize_t total = 0;
+    for (ssize_t n = 0; (n = ::read(reader, rest.data() + total, rest.size() - total)) > 0;) {
+        total += n;
+    }
+    ::close(reader);
+    rest.resize(static_cast<std::size_t>(total));
+    EXPECT_EQ(read + rest, text);
 }
 
 } // namespace

@@ -6,7 +6,7 @@
 #   bench/phrase_search.sh [BUILD_DIR] [RUNS] [PHRASE]
 #
 # BUILD_DIR (default build-bench) is configured as a release build with the benchmarks on. The
-# search extracts the book itself on every run; grep reads a tree extracted once beforehand. Not
+# search reads and decodes the book itself on every run; grep reads a tree extracted once beforehand. Not
 # a test: it prints the medians in ms and their ratio (the goal: at most 1.0).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -63,6 +63,6 @@ search_ms=$(median "${search_times[@]}")
 grep_ms=$(median "${grep_times[@]}")
 
 echo "book: $(du -sh "$work/extracted" | cut -f1) extracted, $(wc -l <"$work/search.txt") pages hold '$phrase'; $runs runs"
-echo "vellumark-book search (extracts the book)   ${search_ms} ms   (runs: ${search_times[*]})"
+echo "vellumark-book search (decodes the book)    ${search_ms} ms   (runs: ${search_times[*]})"
 echo "grep -rliF over the extracted tree          ${grep_ms} ms   (runs: ${grep_times[*]})"
 awk -v s="$search_ms" -v g="$grep_ms" 'BEGIN { printf "ratio search/grep %.2f (goal: at most 1.0)\n", s / g }'

@@ -4,6 +4,7 @@
 #include "support/text_helpers.h"
 #include "support/unique_fd.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stop_token>
 #include <string_view>
@@ -204,6 +205,39 @@ std::int64_t FirstOccurrence(SourceReader& reader, std::string_view pattern, con
 }
 
 } // namespace
+
+FoldedPatternScanner::FoldedPatternScanner(std::string_view pattern)
+    : lowerPattern_(support::AsciiLower(pattern)), letters_(HasAsciiLetters(lowerPattern_)),
+      searchable_(!pattern.empty() && pattern.size() < kWindow) {}
+
+// The first window's exact search adds nothing here: an exact occurrence is also one without regard
+// to case, and the walk finds some occurrence exactly when the file holds one without regard to case.
+void FoldedPatternScanner::Feed(std::span<const std::uint8_t> piece) {
+    if (found_ || !searchable_ || piece.empty()) {
+        return;
+    }
+    const std::size_t keep = lowerPattern_.size() - 1;
+    if (!tail_.empty()) {
+        // An occurrence that begins in the kept bytes ends within the piece's first `keep` bytes.
+        std::string seam = tail_;
+        seam.append(reinterpret_cast<const char*>(piece.data()), std::min(piece.size(), keep));
+        const std::span seamBytes(reinterpret_cast<const std::uint8_t*>(seam.data()), seam.size());
+        if (FindFolded(seamBytes, lowerPattern_, letters_) != std::string_view::npos) {
+            found_ = true;
+            return;
+        }
+    }
+    if (FindFolded(piece, lowerPattern_, letters_) != std::string_view::npos) {
+        found_ = true;
+        return;
+    }
+    if (piece.size() >= keep) {
+        tail_.assign(reinterpret_cast<const char*>(piece.data() + piece.size() - keep), keep);
+    } else {
+        tail_.append(reinterpret_cast<const char*>(piece.data()), piece.size());
+        tail_.erase(0, tail_.size() - std::min(tail_.size(), keep));
+    }
+}
 
 std::int64_t FindPatternInFile(const std::string& path, std::string_view pattern, std::int32_t n) {
     if (n == 1) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -17,5 +18,25 @@ std::int64_t FindPatternInFile(const std::string& path, std::string_view pattern
 // `stop` is asked for; the result is then -1, so a caller that stops checks `stop` itself.
 std::int64_t FindFirstPatternInFile(const std::string& path, std::string_view pattern,
                                     const std::stop_token& stop);
+
+// Tells whether bytes that arrive in pieces hold a pattern where FindFirstPatternInFile would find it
+// in a file of the same bytes: anywhere, letters of either ASCII case alike (an empty pattern, or
+// one of 255 bytes or more, is never found). Keeps only the last bytes of each piece, so a page of
+// any size is searched as it is decoded.
+class FoldedPatternScanner {
+public:
+    explicit FoldedPatternScanner(std::string_view pattern);
+
+    void Feed(std::span<const std::uint8_t> piece);
+    bool Found() const { return found_; }
+
+private:
+    std::string lowerPattern_;
+    bool letters_ = false;
+    bool searchable_ = false;
+    bool found_ = false;
+    // The last bytes fed, one fewer than the pattern's length: an occurrence may begin in them.
+    std::string tail_;
+};
 
 } // namespace vellumark::archive

@@ -11,6 +11,9 @@ namespace vellumark::search {
 // of the file; `html` says whether the page is an HTML page (only those are looked into).
 std::string PageTitle(std::string_view path, std::string_view head, bool html);
 
+// How much of a page is read for its title: the head of any page that has one.
+inline constexpr std::size_t kTitleHead = std::size_t{16} * 1024;
+
 // A short piece of a page around one match, as a list shows it: readable UTF-8 text (markup
 // left out of an HTML page's context, entities decoded, white space run together, bytes that
 // are not UTF-8 shown as U+FFFD) with the matched bytes marked.

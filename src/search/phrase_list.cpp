@@ -10,9 +10,6 @@
 namespace vellumark::search {
 namespace {
 
-// How much of a page is read for its title: the head of any page that has one.
-constexpr std::size_t kTitleHead = std::size_t{16} * 1024;
-
 std::string ReadBytes(const std::string& path, std::uint64_t offset, std::size_t count) {
     std::ifstream in(path, std::ios::binary);
     std::string bytes(count, '\0');

@@ -3,20 +3,19 @@
 #include "command_line.h"
 #include "commands.h"
 #include "console_message_box.h"
-#include "scratch_folder.h"
-#include "search/phrase_list.h"
+#include "search/book_search.h"
 #include "tool_error.h"
 
-#include <condition_variable>
+#include <algorithm>
 #include <cstdio>
-#include <deque>
-#include <mutex>
-#include <optional>
 #include <thread>
 
 namespace vellumark::book {
 
 namespace {
+
+// Pages are decoded on as many threads as there are cores, up to this many.
+constexpr unsigned kMostWorkers = 8;
 
 constexpr const char* SearchHelp = R"(Usage: vellumark-book search BOOK PHRASE
 
@@ -28,63 +27,16 @@ either case. HTML pages come first, then the other pages, each in the order of
 the archive. Encrypted pages are searched as stored, so their text is never
 found.
 
-The book is extracted with the viewer's own code into a private temporary
-folder, removed afterwards. A PHRASE that begins with '-' follows '--'.
+The book is read with the viewer's own code, in memory: nothing is written. A
+name stored twice is its later entry's page, listed at its first place.
+A PHRASE that begins with '-' follows '--'.
 
 Exit status: 0 when some page holds PHRASE, 1 when none does, 2 on a usage
-mistake or when BOOK cannot be read or extracted whole.
+mistake or when BOOK cannot be read whole.
 
 Options:
   -h, --help   show this help
 )";
-
-// Prints each row as it is found: path below the extraction folder, a tab, the title.
-class LinePrinter : public search::PhraseListSink {
-public:
-    explicit LinePrinter(std::size_t rootLength) : rootLength_(rootLength) {}
-    void RowFound(const search::PhraseListRow& row) override {
-        std::printf("%s\t%s\n", row.path.substr(rootLength_).c_str(), row.title.c_str());
-    }
-
-private:
-    std::size_t rootLength_;
-};
-
-// The files the extraction has finished, handed from the extracting thread to the searching one.
-class WrittenFiles {
-public:
-    void Put(const std::string& path) {
-        {
-            const std::lock_guard lock(mutex_);
-            paths_.push_back(path);
-        }
-        ready_.notify_one();
-    }
-    void Close() {
-        {
-            const std::lock_guard lock(mutex_);
-            closed_ = true;
-        }
-        ready_.notify_one();
-    }
-    // The next finished file, or nothing once the extraction is over and every file was taken.
-    std::optional<std::string> Take() {
-        std::unique_lock lock(mutex_);
-        ready_.wait(lock, [this] { return !paths_.empty() || closed_; });
-        if (paths_.empty()) {
-            return std::nullopt;
-        }
-        std::string path = std::move(paths_.front());
-        paths_.pop_front();
-        return path;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    std::deque<std::string> paths_;
-    bool closed_ = false;
-};
 
 } // namespace
 
@@ -107,48 +59,25 @@ int RunSearch(const std::vector<std::string>& args) {
     // grep does.
     try {
         auto state = OpenBook(book);
-        ScratchFolder folder;
         ConsoleMessageBox boxes(stderr);
-        archive::ExtractOptions options;
-        options.searchSignatureInOtherFile = true;
-        // Each file is searched while the next ones are extracted, in the order they are written.
-        WrittenFiles written;
-        options.fileWritten = [&written](const std::string& path) { written.Put(path); };
-        LinePrinter printer(folder.Path().size());
-        search::PhraseLister lister(phrase, printer);
-        std::thread searcher([&written, &lister] {
-            while (const auto path = written.Take()) {
-                lister.Add(*path);
-            }
-        });
-        archive::ExtractResult result;
-        try {
-            result = archive::ExtractAttachedArchive(state, folder.Path(), options);
-        } catch (...) {
-            written.Close();
-            searcher.join();
-            throw;
+        const unsigned workers = std::max(1u, std::min(std::thread::hardware_concurrency(), kMostWorkers));
+        const auto found = search::SearchBookPages(state, phrase, true, workers);
+        const auto& scan = found.scan;
+        app::ShowExtractionProblems(scan.problems, boxes);
+        for (const auto& page : found.pages) {
+            std::printf("%s\t%s\n", page.item.c_str(), page.title.c_str());
         }
-        written.Close();
-        searcher.join();
-        app::ShowExtractionProblems(result.problems, boxes);
-        const auto found = lister.Finish();
-        for (const auto& name : result.unwrittenEntries) {
-            std::fprintf(stderr, "vellumark-book search: cannot extract entry %s\n", name.c_str());
-        }
-        for (const auto& name : result.damagedEntries) {
+        for (const auto& name : scan.damagedEntries) {
             std::fprintf(stderr, "vellumark-book search: damaged entry: %s\n", name.c_str());
         }
-        if (!result.endProblem.empty()) {
-            std::fprintf(stderr, "vellumark-book search: %s: %s\n", book.c_str(), result.endProblem.c_str());
+        if (!scan.endProblem.empty()) {
+            std::fprintf(stderr, "vellumark-book search: %s: %s\n", book.c_str(), scan.endProblem.c_str());
         }
         std::fflush(stdout);
-        const bool failed = !result.damagedEntries.empty() || !result.unwrittenEntries.empty() ||
-                            !result.endProblem.empty() || boxes.ErrorShown();
-        if (failed) {
+        if (!scan.damagedEntries.empty() || !scan.endProblem.empty() || boxes.ErrorShown()) {
             return ExitUsage;
         }
-        return found.pages != 0 ? ExitOk : ExitFailure;
+        return found.pages.empty() ? ExitFailure : ExitOk;
     } catch (const ToolError& error) {
         std::fprintf(stderr, "vellumark-book search: %s\n", error.what());
         return ExitUsage;

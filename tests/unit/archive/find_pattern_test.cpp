@@ -170,3 +170,69 @@ TEST(FindFirstPatternInFile, StopsBetweenBlocksOfALargeFile) {
 
 } // namespace
 } // namespace vellumark::archive
+
+namespace vellumark::archive {
+namespace {
+
+// Fed the file's bytes in pieces of the given sizes (the last one repeated).
+bool ScannerFinds(std::string_view pattern, std::string_view content, std::vector<std::size_t> pieces) {
+    FoldedPatternScanner scanner(pattern);
+    std::size_t next = 0;
+    for (std::size_t at = 0; at < content.size(); ++next) {
+        const std::size_t size = std::min(content.size() - at, pieces[std::min(next, pieces.size() - 1)]);
+        scanner.Feed({reinterpret_cast<const std::uint8_t*>(content.data() + at), size});
+        at += size;
+    }
+    return scanner.Found();
+}
+
+TEST(FoldedPatternScanner, FindsWhatTheFileSearchFindsWhateverThePieces) {
+    TempDir dir;
+    std::mt19937 rng(20261213);
+    const std::string alphabet = "LlIiSsTt -<>";
+    const std::vector<std::vector<std::size_t>> piecings = {{1}, {2, 1}, {3}, {7, 2}, {32768}, {100000}};
+    for (int round = 0; round < 3000; ++round) {
+        std::string pattern(1 + rng() % 10, ' ');
+        for (char& c : pattern) {
+            c = alphabet[rng() % alphabet.size()];
+        }
+        std::string content(rng() % 400, ' ');
+        for (char& c : content) {
+            c = alphabet[rng() % alphabet.size()];
+        }
+        const std::string path = dir / ("file" + std::to_string(round));
+        WriteFile(path, content);
+        const bool inFile = FindFirstPatternInFile(path, pattern, {}) >= 0;
+        for (const auto& pieces : piecings) {
+            ASSERT_EQ(ScannerFinds(pattern, content, pieces), inFile)
+                << "round " << round << " pattern '" << pattern << "' first piece " << pieces[0];
+        }
+        ::unlink(path.c_str());
+    }
+}
+
+TEST(FoldedPatternScanner, EdgeCases) {
+    const std::string longPattern(255, 'a');
+    struct Case {
+        const char* what;
+        std::string pattern;
+        std::string content;
+        bool found;
+    };
+    const std::vector<Case> cases = {
+        {"an empty pattern is never found", "", "anything", false},
+        {"a pattern of 255 bytes is never found", longPattern, longPattern + longPattern, false},
+        {"254 bytes still are", longPattern.substr(1), longPattern, true},
+        {"letters of either case", "List Comprehension", "a LIST comprehension here", true},
+        {"other bytes as they are", "\xc3\xa9t\xc3\xa9", "\xc3\x89T\xc3\x89", false},
+        {"an occurrence across three pieces", "abcdefghij", "xxxxABCDEFGHIJxxxx", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ScannerFinds(c.pattern, c.content, {5}), c.found);
+        EXPECT_EQ(ScannerFinds(c.pattern, c.content, {1000}), c.found);
+    }
+}
+
+} // namespace
+} // namespace vellumark::archive

@@ -301,6 +301,10 @@ TEST_P(DamagedBookTest, ListAndExtractFailNamingWhereItBreaks) {
     const auto extracted = RunTool({"extract", Book(), "-C", Out()});
     EXPECT_EQ(extracted.exitCode, 1) << Describe(extracted);
     EXPECT_NE(extracted.err.find(message), std::string::npos) << Describe(extracted);
+    // A search of a damaged book must not read as "no page holds it".
+    const auto searched = RunTool({"search", Book(), "no such phrase"});
+    EXPECT_EQ(searched.exitCode, 2) << Describe(searched);
+    EXPECT_NE(searched.err.find(message), std::string::npos) << Describe(searched);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedBookTest, ::testing::ValuesIn(DamageCases),

@@ -2,6 +2,7 @@
 
 #include "test_support/process_runner.h"
 #include "test_support/temp_dir.h"
+#include "test_support/zip_builder.h"
 #include "tools/book/book_tool_fixture.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +80,22 @@ TEST_F(BookToolSearchTest, LeavesNoFolderBehind) {
     const auto result = RunProcess({Tool, "search", Book(), "welcome"}, "", "", {"TMPDIR=" + tmp.Path()});
     EXPECT_EQ(result.exitCode, 0) << Describe(result);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.Path()), {}), before);
+}
+
+TEST_F(BookToolSearchTest, ANameStoredTwiceIsItsLaterEntryAtItsFirstPlace) {
+    // As on disk after extraction: the later entry's bytes are the page.
+    WriteFileAndFolders(Book(),
+                        ReadFile(Probe) + BuildZip({
+                                              DeflatedEntry("index.htm", "<title>Start</title>phrase"),
+                                              StoredEntry("same.htm", "<title>Old</title>phrase"),
+                                              StoredEntry("b.htm", "phrase"),
+                                              StoredEntry("same.htm", "<title>New</title>phrase"),
+                                              StoredEntry("gone.htm", "phrase"),
+                                              StoredEntry("gone.htm", "nothing"),
+                                          }));
+    const auto result = RunTool({"search", Book(), "PHRASE"});
+    EXPECT_EQ(result.exitCode, 0) << Describe(result);
+    EXPECT_EQ(result.out, "index.htm\tStart\nsame.htm\tNew\nb.htm\tb.htm\n");
 }
 
 struct UsageCase {

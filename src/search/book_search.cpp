@@ -1,0 +1,95 @@
+#include "search/book_search.h"
+
+#include "archive/find_pattern.h"
+#include "search/page_text.h"
+#include "search/phrase_list.h"
+#include "support/paths.h"
+
+#include <algorithm>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <utility>
+
+namespace vellumark::search {
+namespace {
+
+// What searching one entry found.
+struct EntryFinding {
+    bool found = false;
+    std::string head; // the first kTitleHead bytes, kept only while the page may still match
+};
+
+// Searches one page's bytes as they are decoded and keeps the head its title is read from.
+class PageScanOutput : public archive::DecodedOutput {
+public:
+    PageScanOutput(std::string_view phrase, EntryFinding& finding) : scanner_(phrase), finding_(finding) {}
+    ~PageScanOutput() override {
+        finding_.found = scanner_.Found();
+        if (finding_.found) {
+            finding_.head = std::move(head_);
+        }
+    }
+    PageScanOutput(const PageScanOutput&) = delete;
+    PageScanOutput& operator=(const PageScanOutput&) = delete;
+
+    void Write(const std::uint8_t* data, std::size_t n) override {
+        if (head_.size() < kTitleHead) {
+            head_.append(reinterpret_cast<const char*>(data), std::min(n, kTitleHead - head_.size()));
+        }
+        scanner_.Feed({data, n});
+    }
+
+private:
+    archive::FoldedPatternScanner scanner_;
+    std::string head_;
+    EntryFinding& finding_;
+};
+
+} // namespace
+
+BookSearchResult SearchBookPages(const archive::ExtractionState& state, std::string_view phrase,
+                                 bool searchSignatureInOtherFile, unsigned workers) {
+    // Findings by entry index; a map keeps each one where the decoding threads put it.
+    std::mutex mutex;
+    std::map<std::size_t, EntryFinding> findings;
+    const archive::EntryOutputFactory outputFor =
+        [&](const archive::ScannedEntry& entry) -> std::unique_ptr<archive::DecodedOutput> {
+        if (!support::IsPageAddress(entry.item)) {
+            return nullptr;
+        }
+        const std::lock_guard lock(mutex);
+        return std::make_unique<PageScanOutput>(phrase, findings[entry.index]);
+    };
+    BookSearchResult result;
+    result.scan = archive::ScanAttachedArchive(state, searchSignatureInOtherFile, outputFor, workers);
+
+    // The file a name leaves on disk is its last entry's; the name keeps its first place.
+    const auto& items = result.scan.items;
+    std::map<std::string_view, std::size_t> lastEntry;
+    for (const auto& [index, finding] : findings) {
+        lastEntry[items[index]] = index;
+    }
+    std::vector<BookPageMatch> html;
+    std::vector<BookPageMatch> other;
+    std::set<std::string_view> listed;
+    for (std::size_t index = 0; index < items.size(); ++index) {
+        const auto last = lastEntry.find(items[index]);
+        if (last == lastEntry.end() || !listed.insert(items[index]).second) {
+            continue;
+        }
+        const EntryFinding& finding = findings.at(last->second);
+        if (!finding.found) {
+            continue;
+        }
+        const bool isHtml = IsHtmlPage(items[index]);
+        (isHtml ? html : other).push_back({items[index], PageTitle(items[index], finding.head, isHtml)});
+    }
+    result.pages = std::move(html);
+    std::move(other.begin(), other.end(), std::back_inserter(result.pages));
+    return result;
+}
+
+} // namespace vellumark::search

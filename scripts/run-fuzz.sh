@@ -10,9 +10,10 @@
 # each other. The committed seeds are only read. Findings (crash-, leak-, timeout-, oom- files) go
 # to CORPUS_FOLDER/findings/NAME, or to a temporary folder that is kept when something was found.
 #
-# Prints per target its executions, its corpus size and its findings; the full output of a target
-# is shown only when it found something. Every target runs even when an earlier one found
-# something; the exit status is non-zero when any did.
+# The targets run side by side, FUZZ_JOBS at a time (default: one per core), so SECONDS is each
+# target's time, not the whole run's. Prints per target its executions, its corpus size and its
+# findings; the full output of a target is shown only when it found something. Every target runs
+# even when another one found something; the exit status is non-zero when any did.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -45,18 +46,12 @@ trap 'rm -rf "$work"' EXIT
 files_in() { find "$1" -maxdepth 1 -type f | wc -l; }
 bytes_in() { du -sb "$1" | cut -f1; }
 
-found_any=0
-summary=()
-for target in build-fuzz/tests/fuzz/fuzz_*; do
-  [ -x "$target" ] || continue
-  target=$(realpath "$target")
+# Runs one target and merges its corpus; what it prints goes to $work/NAME.report, its summary line
+# to $work/NAME.line, and a marker $work/NAME.found when it found something or failed.
+fuzz_target() {
+  local target=$1 name seeds corpus findings log started status merged executions finding_files count line
   name=$(basename "$target")
   seeds=$(realpath -m "tests/fuzz/corpus/${name#fuzz_}")
-  # A target without its seeds would start from nothing and find far less in the same time.
-  if [ ! -d "$seeds" ] || [ -z "$(ls -A "$seeds")" ]; then
-    echo "run-fuzz.sh: no seed corpus for $name in $seeds" >&2
-    exit 1
-  fi
   if [ -n "$kept" ]; then
     corpus="$kept/$name"
   else
@@ -82,8 +77,8 @@ for target in build-fuzz/tests/fuzz/fuzz_*; do
       rm -rf "$corpus"
       mv "$merged" "$corpus"
     else
-      echo "run-fuzz.sh: merging $name's corpus failed; kept it unmerged (log: see below)" >&2
-      tail -n 20 "$log.merge" >&2
+      echo "run-fuzz.sh: merging $name's corpus failed; kept it unmerged (log: see below)"
+      tail -n 20 "$log.merge"
     fi
   fi
 
@@ -98,7 +93,7 @@ for target in build-fuzz/tests/fuzz/fuzz_*; do
     "${executions:-?}" "$(files_in "$corpus")" "$(bytes_in "$corpus")" "$count")
 
   if [ "$status" -ne 0 ] || [ "$count" -ne 0 ]; then
-    found_any=1
+    touch "$work/$name.found"
     line="$line  FAILED (exit $status)"
     echo "   $name found something or failed; its output ends:"
     tail -n 60 "$log" | sed 's/^/   | /'
@@ -109,7 +104,55 @@ for target in build-fuzz/tests/fuzz/fuzz_*; do
     rmdir "$findings" 2>/dev/null || true
   fi
   echo "   $line"
-  summary+=("$line")
+  echo "$line" >"$work/$name.line"
+}
+
+targets=()
+for target in build-fuzz/tests/fuzz/fuzz_*; do
+  [ -x "$target" ] || continue
+  name=$(basename "$target")
+  seeds=$(realpath -m "tests/fuzz/corpus/${name#fuzz_}")
+  # A target without its seeds would start from nothing and find far less in the same time.
+  if [ ! -d "$seeds" ] || [ -z "$(ls -A "$seeds")" ]; then
+    echo "run-fuzz.sh: no seed corpus for $name in $seeds" >&2
+    exit 1
+  fi
+  targets+=("$(realpath "$target")")
+done
+
+# The targets run side by side, as many at a time as FUZZ_JOBS (default: one per core); each one's
+# report is printed whole once it ends, in the order the targets were started.
+jobs=${FUZZ_JOBS:-$(nproc)}
+case $jobs in
+  '' | *[!0-9]* | 0)
+    echo "run-fuzz.sh: FUZZ_JOBS must be a whole number above 0, not '$jobs'" >&2
+    exit 2
+    ;;
+esac
+running=0
+for target in "${targets[@]}"; do
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
+  fuzz_target "$target" >"$work/$(basename "$target").report" 2>&1 &
+  running=$((running + 1))
+done
+wait
+
+found_any=0
+summary=()
+for target in "${targets[@]}"; do
+  name=$(basename "$target")
+  cat "$work/$name.report"
+  if [ -f "$work/$name.found" ] || [ ! -f "$work/$name.line" ]; then
+    found_any=1
+  fi
+  if [ -f "$work/$name.line" ]; then
+    summary+=("$(cat "$work/$name.line")")
+  else
+    summary+=("$name: no result (the run ended abnormally)")
+  fi
 done
 
 echo "-- fuzzing summary (${seconds}s per target${kept:+, corpus kept in $kept})"

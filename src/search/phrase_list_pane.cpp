@@ -93,16 +93,20 @@ void PhraseListPane::Shutdown() {
 
 void PhraseListPane::RowsArrived(std::uint64_t generation, std::vector<PhraseListRow> rows) {
     const bool first = results_.Rows().empty();
-    bool added = false;
+    std::vector<ui::PhraseListEntry> entries;
+    entries.reserve(rows.size());
     for (auto& row : rows) {
-        const ui::PhraseListEntry entry = EntryOf(row);
+        ui::PhraseListEntry entry = EntryOf(row);
         if (!results_.Add(generation, std::move(row))) {
-            return;
+            break;
         }
-        view_.AppendRow(entry);
-        added = true;
+        entries.push_back(std::move(entry));
     }
-    if (first && added) {
+    if (entries.empty()) {
+        return;
+    }
+    view_.AppendRows(entries);
+    if (first) {
         view_.SelectRow(0);
     }
     ShowState();

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace vellumark::ui {
 
@@ -38,8 +39,9 @@ public:
     virtual std::string PhraseText() const = 0;
 
     virtual void ClearRows() = 0;
-    // Adds a row after the others; the selection stays where it is.
-    virtual void AppendRow(const PhraseListEntry& entry) = 0;
+    // Adds rows after the others, all at once (a list of thousands grows in a few steps, not
+    // row by row); the selection stays where it is.
+    virtual void AppendRows(const std::vector<PhraseListEntry>& entries) = 0;
     virtual void SelectRow(std::size_t index) = 0;
 
     virtual void SetCountText(const std::string& text) = 0;

@@ -169,8 +169,14 @@ void PhraseListWindow::ClearRows() {
     list_->Clear();
 }
 
-void PhraseListWindow::AppendRow(const ui::PhraseListEntry& entry) {
-    list_->Append(RowMarkup(entry));
+void PhraseListWindow::AppendRows(const std::vector<ui::PhraseListEntry>& entries) {
+    // The list measures its rows again after every insertion, so rows go in as one insertion.
+    wxArrayString markup;
+    markup.reserve(entries.size());
+    for (const auto& entry : entries) {
+        markup.push_back(RowMarkup(entry));
+    }
+    list_->Append(markup);
 }
 
 void PhraseListWindow::SelectRow(std::size_t index) {

@@ -39,7 +39,7 @@ public:
     void MoveTo(int left, int top) override;
     std::string PhraseText() const override;
     void ClearRows() override;
-    void AppendRow(const ui::PhraseListEntry& entry) override;
+    void AppendRows(const std::vector<ui::PhraseListEntry>& entries) override;
     void SelectRow(std::size_t index) override;
     void SetCountText(const std::string& text) override;
     void SetStopEnabled(bool enabled) override;

@@ -144,8 +144,12 @@ class Case:
         return page_point(self.main_window())
 
     def expect_page(self, colour, what, timeout=20.0):
-        x, y = self.page_point()
-        wait_until(f"{what} ({colour})", lambda: close_to(self.screen.pixel(x, y), colour), timeout=timeout)
+        # The point is taken again each time: a window manager may still be placing the window (a
+        # window just brought back from the task bar, say).
+        def shows():
+            x, y = self.page_point()
+            return close_to(self.screen.pixel(x, y), colour)
+        wait_until(f"{what} ({colour})", shows, timeout=timeout)
 
     def keeps_page(self, colour, what, span=1.5):
         """The page stays `colour` for `span` seconds."""

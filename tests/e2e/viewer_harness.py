@@ -389,7 +389,9 @@ def run_one_case(cases, make_case, extra_options=()):
         if shutil.which(tool) is None:
             print(f"{tool} is missing (scripts/install-deps.sh installs it)")
             return 1
-    workdir = tempfile.mkdtemp(prefix=f"vellumark-e2e-{args.case}-")
+    # Kept short: the viewers' runtime folders lie inside it, and a local socket's path may hold
+    # at most 107 bytes.
+    workdir = tempfile.mkdtemp(prefix=f"vm-{args.case[:20]}-")
     case = None
     failed = True
     try:

@@ -31,13 +31,17 @@ public:
         selected.reset();
         ++clears;
     }
-    void AppendRow(const ui::PhraseListEntry& entry) override { rows.push_back(entry); }
+    void AppendRows(const std::vector<ui::PhraseListEntry>& entries) override {
+        rows.insert(rows.end(), entries.begin(), entries.end());
+        ++appends;
+    }
     void SelectRow(std::size_t index) override { selected = index; }
     void SetCountText(const std::string& text) override { count = text; }
     void SetStopEnabled(bool enabled) override { stopEnabled = enabled; }
 
     std::string phrase;
     std::vector<ui::PhraseListEntry> rows;
+    int appends = 0; // calls of AppendRows
     std::optional<std::size_t> selected;
     std::string count;
     bool stopEnabled = false;

@@ -4,6 +4,7 @@
 #include "archive/entry_output.h"
 #include "archive/entry_plan.h"
 #include "archive/source_reader.h"
+#include "archive/walk_end.h"
 #include "support/unique_fd.h"
 
 #include <algorithm>
@@ -208,14 +209,7 @@ ScanResult ScanAttachedArchive(const ExtractionState& state, bool searchSignatur
     threads.clear();
     findings.MoveInto(result);
 
-    result.endProblem = DescribeWalkEnd(walk, reader, lastName);
-    const WalkStop stop = walk.Stop();
-    if (stop == WalkStop::EmptyName) {
-        result.problems.push_back(
-            {ExtractionProblem::Kind::EntryNameMissing, "", "Error retreiving filename."});
-    }
-    result.cutShort =
-        stop == WalkStop::CutHeader || stop == WalkStop::NextOutOfRange || stop == WalkStop::EndOfFile;
+    RecordWalkEnd(walk, reader, lastName, result);
     return result;
 }
 

@@ -7,6 +7,7 @@
 #include "archive/folder_chain.h"
 #include "archive/inflate/inflate.h"
 #include "archive/source_reader.h"
+#include "archive/walk_end.h"
 #include "support/paths.h"
 #include "support/text_helpers.h"
 #include "support/unique_fd.h"
@@ -202,14 +203,7 @@ ExtractResult ExtractAttachedArchiveWith(ExtractionState& state, const std::stri
             options.fileWritten(state.ExtractedFileList.back());
         }
     }
-    result.endProblem = DescribeWalkEnd(walk, reader, lastName);
-    const WalkStop stop = walk.Stop();
-    if (stop == WalkStop::EmptyName) {
-        result.problems.push_back(
-            {ExtractionProblem::Kind::EntryNameMissing, "", "Error retreiving filename."});
-    }
-    result.cutShort =
-        stop == WalkStop::CutHeader || stop == WalkStop::NextOutOfRange || stop == WalkStop::EndOfFile;
+    RecordWalkEnd(walk, reader, lastName, result);
     if (options.progress) {
         options.progress(total, total);
     }

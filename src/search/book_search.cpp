@@ -4,12 +4,14 @@
 #include "search/page_text.h"
 #include "search/phrase_list.h"
 #include "support/paths.h"
+#include "support/windows_text.h"
 
 #include <algorithm>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -19,17 +21,22 @@ namespace {
 // What searching one entry found.
 struct EntryFinding {
     bool found = false;
-    std::string head; // the first kTitleHead bytes, kept only while the page may still match
+    std::string head; // the start of the page, as text, kept only when the page matches
 };
 
 // Searches one page's bytes as they are decoded and keeps the head its title is read from.
 class PageScanOutput : public archive::DecodedOutput {
 public:
-    PageScanOutput(std::string_view phrase, EntryFinding& finding) : scanner_(phrase), finding_(finding) {}
+    PageScanOutput(const std::string& phrase, const std::optional<std::string>& codePagePhrase,
+                   EntryFinding& finding)
+        : scanner_(phrase), codePageScanner_(codePagePhrase.value_or(std::string())), finding_(finding) {}
     ~PageScanOutput() override {
-        finding_.found = scanner_.Found();
-        if (finding_.found) {
+        // A page that holds only the Windows-1252 form was written in that code page.
+        finding_.found = scanner_.Found() || codePageScanner_.Found();
+        if (scanner_.Found()) {
             finding_.head = std::move(head_);
+        } else if (finding_.found) {
+            finding_.head = support::Windows1252ToUtf8(head_);
         }
     }
     PageScanOutput(const PageScanOutput&) = delete;
@@ -40,10 +47,13 @@ public:
             head_.append(reinterpret_cast<const char*>(data), std::min(n, kTitleHead - head_.size()));
         }
         scanner_.Feed({data, n});
+        codePageScanner_.Feed({data, n});
     }
 
 private:
     archive::FoldedPatternScanner scanner_;
+    // Never finds anything when the phrase has no other form (an empty pattern).
+    archive::FoldedPatternScanner codePageScanner_;
     std::string head_;
     EntryFinding& finding_;
 };
@@ -53,6 +63,8 @@ private:
 BookSearchResult SearchBookPages(const archive::ExtractionState& state, std::string_view phrase,
                                  bool searchSignatureInOtherFile, unsigned workers) {
     // Findings by entry index; a map keeps each one where the decoding threads put it.
+    const std::string wanted(phrase);
+    const std::optional<std::string> codePagePhrase = CodePageForm(wanted);
     std::mutex mutex;
     std::map<std::size_t, EntryFinding> findings;
     const archive::EntryOutputFactory outputFor =
@@ -61,7 +73,7 @@ BookSearchResult SearchBookPages(const archive::ExtractionState& state, std::str
             return nullptr;
         }
         const std::lock_guard lock(mutex);
-        return std::make_unique<PageScanOutput>(phrase, findings[entry.index]);
+        return std::make_unique<PageScanOutput>(wanted, codePagePhrase, findings[entry.index]);
     };
     BookSearchResult result;
     result.scan = archive::ScanAttachedArchive(state, searchSignatureInOtherFile, outputFor, workers);

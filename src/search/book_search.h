@@ -21,10 +21,10 @@ struct BookSearchResult {
     archive::ScanResult scan;
 };
 
-// The pages of a book that hold `phrase`, by the rules of the list of pages the viewer shows
-// after extracting it (the same pages, the same titles, the same order), found without writing
-// the book out: each page is searched as it is decoded, on `workers` threads. Where the book
-// holds one name twice the later entry is the page, as on disk, listed once at its first place.
+// The pages of a book that hold `phrase` (or its Windows-1252 form), by the rules of the list of
+// pages the viewer shows after extracting it (the same pages, the same titles, the same order), found without
+// writing the book out: each page is searched as it is decoded, on `workers` threads. Where the book holds
+// one name twice the later entry is the page, as on disk, listed once at its first place.
 BookSearchResult SearchBookPages(const archive::ExtractionState& state, std::string_view phrase,
                                  bool searchSignatureInOtherFile, unsigned workers);
 

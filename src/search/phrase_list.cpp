@@ -3,6 +3,7 @@
 #include "archive/find_pattern.h"
 #include "support/paths.h"
 #include "support/text_helpers.h"
+#include "support/windows_text.h"
 
 #include <fstream>
 #include <utility>
@@ -21,11 +22,16 @@ std::string ReadBytes(const std::string& path, std::uint64_t offset, std::size_t
     return bytes;
 }
 
-PhraseListRow MakeRow(const std::string& path, std::uint64_t offset, std::size_t length, bool html) {
+// `codePage`: the page matched in the phrase's Windows-1252 form, so its text is read as such.
+PhraseListRow MakeRow(const std::string& path, std::uint64_t offset, std::size_t length, bool html,
+                      bool codePage) {
+    const auto text = [codePage](std::string_view bytes) {
+        return codePage ? support::Windows1252ToUtf8(bytes) : std::string(bytes);
+    };
     PhraseListRow row;
     row.path = path;
     row.html = html;
-    row.title = PageTitle(path, ReadBytes(path, 0, kTitleHead), html);
+    row.title = PageTitle(path, text(ReadBytes(path, 0, kTitleHead)), html);
     const std::uint64_t start = offset > kSnippetBefore ? offset - kSnippetBefore : 0;
     const std::string context =
         ReadBytes(path, start, static_cast<std::size_t>(offset - start) + length + kSnippetAfter);
@@ -35,8 +41,8 @@ PhraseListRow MakeRow(const std::string& path, std::uint64_t offset, std::size_t
         // The file shrank after it was searched; the row keeps its title without a context.
         return row;
     }
-    row.snippet =
-        MakeSnippet(view.substr(0, before), view.substr(before, length), view.substr(before + length), html);
+    row.snippet = MakeSnippet(text(view.substr(0, before)), text(view.substr(before, length)),
+                              text(view.substr(before + length)), html);
     return row;
 }
 
@@ -47,8 +53,17 @@ bool IsHtmlPage(std::string_view path) {
     return support::AsciiLower(name).find(".htm") != std::string::npos;
 }
 
+std::optional<std::string> CodePageForm(const std::string& phrase) {
+    auto form = support::Utf8ToWindows1252(phrase);
+    if (form && *form == phrase) {
+        return std::nullopt;
+    }
+    return form;
+}
+
 PhraseLister::PhraseLister(std::string phrase, PhraseListSink& sink, std::stop_token stop)
-    : phrase_(std::move(phrase)), sink_(sink), stop_(std::move(stop)) {}
+    : phrase_(std::move(phrase)), codePagePhrase_(CodePageForm(phrase_)), sink_(sink),
+      stop_(std::move(stop)) {}
 
 void PhraseLister::Add(const std::string& path) {
     if (stop_.stop_requested()) {
@@ -58,12 +73,17 @@ void PhraseLister::Add(const std::string& path) {
     if (!support::IsPageAddress(path)) {
         return;
     }
-    const std::int64_t offset = archive::FindFirstPatternInFile(path, phrase_, stop_);
+    std::int64_t offset = archive::FindFirstPatternInFile(path, phrase_, stop_);
+    const bool codePage = offset < 0 && codePagePhrase_.has_value();
+    if (codePage) {
+        offset = archive::FindFirstPatternInFile(path, *codePagePhrase_, stop_);
+    }
     if (offset < 0) {
         return;
     }
     const bool html = IsHtmlPage(path);
-    PhraseListRow row = MakeRow(path, static_cast<std::uint64_t>(offset), phrase_.size(), html);
+    const std::size_t length = codePage ? codePagePhrase_->size() : phrase_.size();
+    PhraseListRow row = MakeRow(path, static_cast<std::uint64_t>(offset), length, html, codePage);
     if (html) {
         sink_.RowFound(row);
         ++result_.pages;

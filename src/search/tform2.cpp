@@ -1,9 +1,9 @@
 #include "search/tform2.h"
 
 #include "archive/find_pattern.h"
+#include "search/phrase_list.h"
 #include "support/paths.h"
 #include "support/text_helpers.h"
-#include "support/windows_text.h"
 
 namespace vellumark::search {
 
@@ -41,8 +41,7 @@ void TForm2::Button1Click() {
     const std::string phrase = view_.PhraseText();
     // A page written on Windows holds a letter such as "é" as its one code-page byte; the phrase
     // is typed in UTF-8, so its code-page form is looked for too.
-    const std::optional<std::string> codePagePhrase = support::Utf8ToWindows1252(phrase);
-    const bool tryCodePage = codePagePhrase.has_value() && *codePagePhrase != phrase;
+    const std::optional<std::string> codePagePhrase = CodePageForm(phrase);
     const auto count = static_cast<std::int64_t>(extractedFileList_.size());
     for (std::int64_t i = SearchIndex < 0 ? 0 : SearchIndex; i < count; ++i) {
         const std::string& path = extractedFileList_[static_cast<std::size_t>(i)];
@@ -51,7 +50,7 @@ void TForm2::Button1Click() {
         }
         view_.SetStatusText("Searching " + support::FileNamePart(support::AsciiUpper(path)) + "...");
         if (archive::FindPatternInFile(path, phrase, 1) != -1 ||
-            (tryCodePage && archive::FindPatternInFile(path, *codePagePhrase, 1) != -1)) {
+            (codePagePhrase && archive::FindPatternInFile(path, *codePagePhrase, 1) != -1)) {
             // Navigate first: when the browser refuses, the caption and position stay as they were.
             browser_.Navigate(path);
             browser_.ShowPhraseOnNextPage(phrase);

@@ -23,7 +23,8 @@ Lists every page of BOOK that holds PHRASE, one line per page: its path in the
 book, a tab, and its title (the page's <title>, else its file name). The rules
 are those of the viewer's search: the pages are the files with ".htm" or ".txt"
 anywhere in their path, each is searched as stored, and ASCII letters match in
-either case. HTML pages come first, then the other pages, each in the order of
+either case; a page that lacks PHRASE but holds its Windows-1252 form (a page
+written on Windows) matches too. HTML pages come first, then the other pages, each in the order of
 the archive. Encrypted pages are searched as stored, so their text is never
 found.
 

@@ -94,6 +94,10 @@ TEST(PhraseList, PagesAndOrder) {
          "phrase",
          {"y.htm"}},
         {"an empty book", {}, "anything", {}},
+        {"a page written on Windows holds the phrase's Windows-1252 form; the UTF-8 form still matches",
+         {{"utf8.html", "caf\xc3\xa9 au lait"}, {"windows.html", "CAF\xe9 au lait"}, {"none.html", "cafe"}},
+         "caf\xc3\xa9",
+         {"utf8.html", "windows.html"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -193,6 +197,8 @@ TEST(PhraseList, Snippets) {
         {"else the first match in any case", "p.html",
          std::string(300, ' ') + "a NEEDLE b" + std::string(300, ' ') + "needle", "needle", "a ", "NEEDLE",
          " b"},
+        {"a page matched in its Windows-1252 form is read in that code page", "w.html",
+         "<p>Un caf\xe9 cr\xe8me</p>", "CAF\xc3\xa9", "Un ", "caf\xc3\xa9", " cr\xc3\xa8me"},
         {"the context is cut to a few words each side", "p.txt", longText + " needle " + longText, "needle",
          longText.substr(200 - (kSnippetBefore - 1)) + " ", "needle",
          " " + longText.substr(0, kSnippetAfter - 1)},

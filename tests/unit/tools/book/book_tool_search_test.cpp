@@ -82,6 +82,15 @@ TEST_F(BookToolSearchTest, LeavesNoFolderBehind) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp.Path()), {}), before);
 }
 
+TEST_F(BookToolSearchTest, APageWrittenOnWindowsMatchesThePhrasesCodePageForm) {
+    BuildBook({{"index.html", "<title>Start</title>plain"},
+               {"menu.html", "<title>Men\xfa</title><p>Un caf\xe9</p>"},
+               {"utf8.txt", "caf\xc3\xa9"}});
+    const auto result = RunTool({"search", Book(), "caf\xc3\xa9"});
+    EXPECT_EQ(result.exitCode, 0) << Describe(result);
+    EXPECT_EQ(result.out, "menu.html\tMen\xc3\xba\nutf8.txt\tutf8.txt\n");
+}
+
 TEST_F(BookToolSearchTest, ANameStoredTwiceIsItsLaterEntryAtItsFirstPlace) {
     // As on disk after extraction: the later entry's bytes are the page.
     WriteFileAndFolders(Book(),

@@ -10,9 +10,16 @@ trap 'rm -rf "$logs"' EXIT
 
 scripts/install-deps.sh
 
+# Where ccache is installed (it is not needed), builds of a tree already built elsewhere take
+# seconds rather than minutes.
+launcher=()
+if command -v ccache >/dev/null; then
+  launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+fi
+
 # Configuring writes the compile_commands.json that the check's clang-tidy step reads.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELLUMARK_WERROR=ON \
-  -DVELLUMARK_BUILD_TESTS=ON -DVELLUMARK_BUILD_VIEWER=ON
+  -DVELLUMARK_BUILD_TESTS=ON -DVELLUMARK_BUILD_VIEWER=ON "${launcher[@]}"
 echo "== house rules"
 scripts/check.sh --build-dir build
 
@@ -22,7 +29,7 @@ ctest --test-dir build --output-on-failure -j "$jobs" --output-junit "$logs/main
 
 echo "== unit tests under AddressSanitizer + UBSan"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELLUMARK_WERROR=ON \
-  -DVELLUMARK_SANITIZE=ON -DVELLUMARK_BUILD_VIEWER=OFF -DVELLUMARK_BUILD_TESTS=ON
+  -DVELLUMARK_SANITIZE=ON -DVELLUMARK_BUILD_VIEWER=OFF -DVELLUMARK_BUILD_TESTS=ON "${launcher[@]}"
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" -L unit --output-junit "$logs/asan.xml"

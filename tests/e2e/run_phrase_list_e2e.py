@@ -17,7 +17,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from run_e2e import Case  # noqa: E402
 from run_reader_e2e import focus_main_window, phrase_page, press  # noqa: E402
-from viewer_harness import (BLUE, GREEN, RED, YELLOW, TestFailure, close_to, colour_page,  # noqa: E402
+from viewer_harness import (BLUE, GREEN, RED, YELLOW, TestFailure, close_to, colour_page, open_page_menu,  # noqa: E402
                             run_one_case, wait_until)
 
 LIST_CAPTION = "Pages Holding a Phrase"
@@ -131,19 +131,7 @@ def menu_item_opens_the_list(case):
                                "a.html": phrase_page((RED, GREEN, RED), "tide tables")}))
     case.expect_page(YELLOW, "the first page")
     x, y = case.page_point()
-    case.screen.xdotool("mousemove", str(x), str(y))
-    # A right click while the window is still settling can go unanswered: it is given again.
-    for attempt in range(3):
-        time.sleep(0.5)
-        case.screen.xdotool("click", "3")
-        try:
-            wait_until("the menu over the page", lambda: not close_to(case.screen.pixel(x + 30, y + 12), YELLOW),
-                       timeout=5)
-            break
-        except TestFailure:
-            if attempt == 2:
-                raise
-    time.sleep(0.3)
+    open_page_menu(case.screen, x, y, YELLOW)
     press(case, *["Down"] * 16, "Return")
     window = case.viewer.window(LIST_CAPTION)
     if case.screen.window_manager is None:

@@ -15,7 +15,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from run_e2e import CAPTION, Case, read, stored_bytes  # noqa: E402
-from viewer_harness import (BLUE, GREEN, RED, YELLOW, TestFailure, Viewer, close_to, colour_page,  # noqa: E402
+from viewer_harness import (BLUE, GREEN, RED, YELLOW, TestFailure, Viewer, close_to, colour_page, open_page_menu,  # noqa: E402
                             run_one_case, wait_until)
 
 
@@ -288,8 +288,7 @@ def zoom(case):
     case.expect_page(BLUE, "the second page")
     expect_width(case, 220, "on the next page")
     # Actual Size is the last of the page menu's zoom items (after Stop Sound, the ninth item).
-    case.screen.xdotool("mousemove", str(x), str(y), "click", "3")
-    time.sleep(0.5)
+    open_page_menu(case.screen, x, y, BLUE)
     press(case, *["Down"] * 12, "Return")
     expect_width(case, 200, "after Actual Size from the menu")
 
@@ -333,19 +332,7 @@ def full_screen(case):
     def menu_item():
         # Full Screen is the menu's fifteenth item.
         x, y = case.page_point()
-        case.screen.xdotool("mousemove", str(x), str(y))
-        # A right click while the window is still settling can go unanswered: it is given again.
-        for attempt in range(3):
-            time.sleep(0.5)
-            case.screen.xdotool("click", "3")
-            try:
-                wait_until("the menu over the page",
-                           lambda: not close_to(case.screen.pixel(x + 30, y + 12), RED), timeout=5)
-                break
-            except TestFailure:
-                if attempt == 2:
-                    raise
-        time.sleep(0.3)
+        open_page_menu(case.screen, x, y, RED)
         press(case, *["Down"] * 15, "Return")
 
     for way_in, way_out in [(f11, f11), (f11, escape), (menu_item, menu_item), (menu_item, escape)]:

@@ -265,6 +265,23 @@ def close_to(colour, expected, tolerance=24):
     return all(abs(a - b) <= tolerance for a, b in zip(colour, expected))
 
 
+def open_page_menu(screen, x, y, page_colour):
+    """Right-clicks the page at (x, y), where it shows `page_colour`, until its menu is open there.
+    A right click while the window is still settling, or on a busy machine, can go unanswered."""
+    screen.xdotool("mousemove", str(x), str(y))
+    for attempt in range(3):
+        time.sleep(0.5)
+        screen.xdotool("click", "3")
+        try:
+            wait_until("the menu over the page", lambda: not close_to(screen.pixel(x + 30, y + 12), page_colour),
+                       timeout=5)
+            break
+        except TestFailure:
+            if attempt == 2:
+                raise
+    time.sleep(0.3)
+
+
 def colour_page(colour, link=None, marker=""):
     """A page filled with one colour; with `link`, a click anywhere on it follows the link."""
     hex_colour = "#%02x%02x%02x" % colour

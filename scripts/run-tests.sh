@@ -15,6 +15,10 @@ scripts/install-deps.sh
 launcher=()
 if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  # Paths inside the tree count relative to it, and the build folder's own path is left out, so a
+  # clone in another folder finds the same cache (its debug information may then name the folder
+  # the cached object was built in).
+  export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 fi
 
 # Configuring writes the compile_commands.json that the check's clang-tidy step reads.

@@ -1,6 +1,7 @@
 #include "archive/entry_scan.h"
 
 #include "archive/archive_walk.h"
+#include "archive/attached_archive.h"
 #include "archive/entry_output.h"
 #include "archive/entry_plan.h"
 #include "archive/source_reader.h"
@@ -162,21 +163,15 @@ ScanResult ScanAttachedArchive(const ExtractionState& state, bool searchSignatur
     if (located.SourceExe.empty()) {
         located.SourceExe = ProgramOwnPath();
     }
-    const support::UniqueFd source = OpenRegularFile(located.SourceExe);
-    if (!source.Valid()) {
+    AttachedArchive archive = OpenAttachedArchive(located, searchSignatureInOtherFile);
+    result.archiveStart = archive.archiveStart;
+    result.problems = archive.problems;
+    if (!archive.Readable()) {
         return result;
     }
-    result.archiveStart = LocateAttachedArchive(located, searchSignatureInOtherFile);
-    if (result.archiveStart < 0) {
-        return result;
-    }
+    const support::UniqueFd& source = archive.source;
     SourceReader reader(source.Get());
     const auto start = static_cast<std::uint64_t>(result.archiveStart);
-    if (start > reader.Size()) {
-        result.problems.push_back(
-            {ExtractionProblem::Kind::ArchiveNotFound, "", "Error finding attached archive."});
-        return result;
-    }
 
     JobQueue jobs;
     Findings findings;

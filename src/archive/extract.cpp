@@ -1,6 +1,7 @@
 #include "archive/extract.h"
 
 #include "archive/archive_walk.h"
+#include "archive/attached_archive.h"
 #include "archive/entry_output.h"
 #include "archive/entry_plan.h"
 #include "archive/extraction_seams.h"
@@ -15,6 +16,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
@@ -130,24 +132,17 @@ ExtractResult ExtractAttachedArchiveWith(ExtractionState& state, const std::stri
         state.SourceExe = ProgramOwnPath();
     }
     // Nothing to open or no archive inside: the book is simply empty, and nothing is reported.
-    const support::UniqueFd source = OpenRegularFile(state.SourceExe);
-    if (!source.Valid()) {
-        return result;
-    }
-    result.archiveStart = LocateAttachedArchive(state, options.searchSignatureInOtherFile);
-    if (result.archiveStart < 0) {
+    AttachedArchive archive = OpenAttachedArchive(state, options.searchSignatureInOtherFile);
+    result.archiveStart = archive.archiveStart;
+    result.problems = archive.problems;
+    if (!archive.Readable()) {
         return result;
     }
 
-    SourceReader reader(source.Get());
+    SourceReader reader(archive.source.Get());
     const auto start = static_cast<std::uint64_t>(result.archiveStart);
-    if (start > reader.Size()) {
-        // The file shrank since the signature was found in it.
-        result.problems.push_back(
-            {ExtractionProblem::Kind::ArchiveNotFound, "", "Error finding attached archive."});
-        return result;
-    }
-    const std::uint64_t total = reader.Size() - start;
+    // A file that shrinks while it is read ends the walk; the progress never counts below zero.
+    const std::uint64_t total = reader.Size() - std::min(start, reader.Size());
     if (options.progress) {
         reader.OnRefill([&](std::uint64_t offset) {
             options.progress(std::min(offset, reader.Size()) - std::min(offset, start), total);

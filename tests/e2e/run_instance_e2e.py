@@ -152,13 +152,21 @@ class Case:
         wait_until(f"{what} ({colour})", shows, timeout=timeout)
 
     def keeps_page(self, colour, what, span=1.5):
-        """The page stays `colour` for `span` seconds."""
+        """The page stays `colour` for `span` seconds. A single odd sample on a busy machine (the view
+        repainting as a drag leaves it) is looked at again: a page that changed stays changed."""
         x, y = self.page_point()
+
+        def changed():
+            if close_to(self.screen.pixel(x, y), colour):
+                return None
+            time.sleep(0.3)
+            seen = self.screen.pixel(x, y)
+            return None if close_to(seen, colour) else seen
         try:
-            changed = wait_until("a change", lambda: not close_to(self.screen.pixel(x, y), colour), timeout=span)
+            seen = wait_until("a change", changed, timeout=span)
         except TestFailure:
             return
-        raise TestFailure(f"{what}: the page changed ({changed})")
+        raise TestFailure(f"{what}: the page changed (it shows {seen})")
 
     def click(self, x, y):
         self.screen.xdotool("mousemove", "--sync", str(x), str(y), "click", "1")

@@ -23,18 +23,6 @@ namespace {
 using testing::FakeMainWindowView;
 using testing::ReadFile;
 
-// The folders of killed viewers are removed on a thread of their own; this waits for one to go.
-bool GoesSoon(const std::string& folder) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::filesystem::exists(folder)) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
 class StartupTest : public testing::ViewerFixture {};
 
 TEST_F(StartupTest, NormalStartShowsTheBooksFirstPageAndShutdownRemovesEverything) {
@@ -415,7 +403,7 @@ TEST_F(StartupTest, FoldersOfKilledViewersGoOnceTheFirstPageHasLoaded) {
     Form().WebBrowser_V11NavigateError("about:blank");
     EXPECT_TRUE(std::filesystem::exists(dead)) << "the view's own blank page does not count";
     Form().WebBrowser_V11NavigateComplete(Private("index.html"));
-    EXPECT_TRUE(GoesSoon(dead));
+    EXPECT_TRUE(testing::GoesSoon(dead));
 
     const std::string later = deadViewerFolder("vellumark-dead02");
     Form().WebBrowser_V11NavigateComplete(Private("index.html"));
@@ -432,7 +420,7 @@ TEST_F(StartupTest, FoldersOfKilledViewersGoAtTheEndOfAStartupThatShowsNoPage) {
     Form().FormCreate();
     EXPECT_TRUE(browser.navigated.empty());
     EXPECT_EQ(boxes.shown.size(), 1u);
-    EXPECT_TRUE(GoesSoon(base / "vellumark-dead01"));
+    EXPECT_TRUE(testing::GoesSoon(base / "vellumark-dead01"));
     Form().FormDestroy();
 }
 

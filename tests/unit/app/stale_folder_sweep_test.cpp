@@ -22,17 +22,6 @@ std::string DeadViewerFolder(const testing::TempFolder& base, int files) {
     return folder;
 }
 
-bool GoesSoon(const std::string& folder) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::filesystem::exists(folder)) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
 TEST(StaleFolderSweep, RemovesDeadViewersFoldersOnAThreadOfItsOwn) {
     testing::TempFolder base;
     const std::string dead = DeadViewerFolder(base, 20);
@@ -43,7 +32,7 @@ TEST(StaleFolderSweep, RemovesDeadViewersFoldersOnAThreadOfItsOwn) {
         askedElsewhere = askedElsewhere || std::this_thread::get_id() != caller;
         return false;
     });
-    EXPECT_TRUE(GoesSoon(dead));
+    EXPECT_TRUE(testing::GoesSoon(dead));
     sweep.Stop();
     EXPECT_TRUE(askedElsewhere);
 }

@@ -31,6 +31,9 @@ void WriteFileAndFolders(const std::string& path, std::string_view bytes);
 void AppendFile(const std::string& path, std::string_view bytes);
 std::string ReadFile(const std::string& path);
 bool Exists(const std::string& path);
+// True once nothing is at `path` any more, waiting up to ten seconds for it to go (work done on
+// a thread of its own).
+bool GoesSoon(const std::string& path);
 bool IsDirectory(const std::string& path);
 void MakeFolder(const std::string& path);
 

@@ -21,22 +21,24 @@ namespace {
 // What searching one entry found.
 struct EntryFinding {
     bool found = false;
-    std::string head; // the start of the page, as text, kept only when the page matches
+    std::string title; // only when the page matches
 };
 
-// Searches one page's bytes as they are decoded and keeps the head its title is read from.
+// Searches one page's bytes as they are decoded, keeping only its head, and leaves its title behind
+// when it matches.
 class PageScanOutput : public archive::DecodedOutput {
 public:
-    PageScanOutput(const std::string& phrase, const std::optional<std::string>& codePagePhrase,
-                   EntryFinding& finding)
-        : scanner_(phrase), codePageScanner_(codePagePhrase.value_or(std::string())), finding_(finding) {}
+    PageScanOutput(const std::string& item, const std::string& phrase,
+                   const std::optional<std::string>& codePagePhrase, EntryFinding& finding)
+        : item_(item), scanner_(phrase), codePageScanner_(codePagePhrase.value_or(std::string())),
+          finding_(finding) {}
     ~PageScanOutput() override {
         // A page that holds only the Windows-1252 form was written in that code page.
         finding_.found = scanner_.Found() || codePageScanner_.Found();
-        if (scanner_.Found()) {
-            finding_.head = std::move(head_);
-        } else if (finding_.found) {
-            finding_.head = support::Windows1252ToUtf8(head_);
+        // The title is made here, so that a page found keeps a short title, not its head.
+        if (finding_.found) {
+            const std::string head = scanner_.Found() ? head_ : support::Windows1252ToUtf8(head_);
+            finding_.title = PageTitle(item_, head, IsHtmlPage(item_));
         }
     }
     PageScanOutput(const PageScanOutput&) = delete;
@@ -51,6 +53,7 @@ public:
     }
 
 private:
+    std::string item_;
     archive::FoldedPatternScanner scanner_;
     // Never finds anything when the phrase has no other form (an empty pattern).
     archive::FoldedPatternScanner codePageScanner_;
@@ -73,7 +76,7 @@ BookSearchResult SearchBookPages(const archive::ExtractionState& state, std::str
             return nullptr;
         }
         const std::lock_guard lock(mutex);
-        return std::make_unique<PageScanOutput>(wanted, codePagePhrase, findings[entry.index]);
+        return std::make_unique<PageScanOutput>(entry.item, wanted, codePagePhrase, findings[entry.index]);
     };
     BookSearchResult result;
     result.scan = archive::ScanAttachedArchive(state, searchSignatureInOtherFile, outputFor, workers);
@@ -97,7 +100,7 @@ BookSearchResult SearchBookPages(const archive::ExtractionState& state, std::str
             continue;
         }
         const bool isHtml = IsHtmlPage(items[index]);
-        (isHtml ? html : other).push_back({items[index], PageTitle(items[index], finding.head, isHtml)});
+        (isHtml ? html : other).push_back({items[index], finding.title});
     }
     result.pages = std::move(html);
     std::move(other.begin(), other.end(), std::back_inserter(result.pages));

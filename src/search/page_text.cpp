@@ -225,6 +225,14 @@ std::string PageTitle(std::string_view path, std::string_view head, bool html) {
         decoded += title[i];
     }
     decoded = Trimmed(ValidUtf8(decoded));
+    if (decoded.size() > kTitleLimit) {
+        // A list holds a title for every page found: a book of long titles must not fill memory.
+        std::size_t cut = kTitleLimit;
+        while (cut > 0 && IsContinuation(decoded[cut])) {
+            --cut;
+        }
+        decoded.resize(cut);
+    }
     return decoded.empty() ? name : decoded;
 }
 

@@ -13,6 +13,8 @@ std::string PageTitle(std::string_view path, std::string_view head, bool html);
 
 // How much of a page is read for its title: the head of any page that has one.
 inline constexpr std::size_t kTitleHead = std::size_t{16} * 1024;
+// The longest title kept, in bytes; a longer one is cut before a whole character.
+inline constexpr std::size_t kTitleLimit = 512;
 
 // A short piece of a page around one match, as a list shows it: readable UTF-8 text (markup
 // left out of an HTML page's context, entities decoded, white space run together, bytes that

@@ -161,6 +161,9 @@ TEST(PhraseList, Titles) {
         {"an unclosed title: the file name", "page.html", "<title>needle", "page.html"},
         {"a text file: its name, whatever it holds", "notes.txt", "<title>Not this</title>needle",
          "notes.txt"},
+        {"a long title cut before a whole character", "p.html",
+         "<title>" + std::string(kTitleLimit - 1, 'x') + "\xc3\xa9 more</title>needle",
+         std::string(kTitleLimit - 1, 'x')},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -3,11 +3,13 @@
 #include "app/about_text.h"
 #include "app/any_case_filter.h"
 #include "app/book_config.h"
+#include "app/book_files.h"
 #include "app/book_preload.h"
 #include "app/book_preparation.h"
 #include "app/book_zoom.h"
 #include "app/dialog_folder.h"
 #include "app/extracted_names.h"
+#include "app/extraction_report.h"
 #include "app/file_not_found.h"
 #include "app/first_page.h"
 #include "app/full_screen.h"
@@ -23,6 +25,7 @@
 #include "support/files.h"
 #include "support/private_folder.h"
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <system_error>
@@ -46,6 +49,14 @@ struct TForm1::Impl {
           pageHooks(services.boxes, services.inputs, state.TempFolder, state.TempFolder,
                     protect::PagePasswordStorePath(state.PagePasswordFolder),
                     [&window = services.window] { window.KeepResponsive(); }) {}
+    // The rest's thread uses the reference settler: it ends first.
+    ~Impl() {
+        if (files) {
+            files->Stop();
+        }
+    }
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
 
     bool EndRequested() const { return state.EndRequested && state.EndRequested(); }
 
@@ -95,6 +106,27 @@ struct TForm1::Impl {
         }
     }
 
+    // Whatever needs a file of the book beyond the first page waits here until the whole book is
+    // written; the window repaints meanwhile. False when the viewer is ending instead.
+    bool WaitForWholeBook() {
+        if (!files) {
+            return true;
+        }
+        if (!files->WaitForWhole([this] { services.window.KeepResponsive(); }, state.EndRequested)) {
+            return false;
+        }
+        // Files of the rest that could not be closed are told now, as each was at start-up.
+        std::vector<archive::ExtractionProblem> fresh;
+        for (const auto& problem : files->Result().problems) {
+            if (std::find(problemsShown.begin(), problemsShown.end(), problem) == problemsShown.end()) {
+                problemsShown.push_back(problem);
+                fresh.push_back(problem);
+            }
+        }
+        ShowExtractionProblems(fresh, services.boxes);
+        return true;
+    }
+
     PreparedBook TakePreload() {
         // Taken once; the thread is done with.
         const std::unique_ptr<BookPreload> taken = std::move(preload);
@@ -111,7 +143,11 @@ struct TForm1::Impl {
     // The book the zoom is kept for; empty without a book (nothing is kept then).
     std::string bookIdentity;
     bool zoomSaveFailed = false;
-    // Made once the book is extracted; absent in a second viewer.
+    // The book's files, written as they are needed and the rest in the background; absent without
+    // a book. Before `references`, which asks it for files.
+    std::unique_ptr<BookFiles> files;
+    std::vector<archive::ExtractionProblem> problemsShown;
+    // Made once the book's names are known; absent in a second viewer.
     std::unique_ptr<references::ReferenceSettler> references;
     // The book's preparation started ahead of FormCreate, until FormCreate takes it.
     std::unique_ptr<BookPreload> preload;
@@ -139,6 +175,20 @@ void TForm1::FormCreate() {
             }
         }
     } const staleFolders{*impl_};
+    // However start-up ends, the rest of the book is written from then on, unless the reader was
+    // refused it or the viewer is ending.
+    struct RestAfterStartup {
+        Impl& impl;
+        ~RestAfterStartup() {
+            if (impl.files && !impl.state.PasswordRefused && !impl.EndRequested()) {
+                try {
+                    impl.files->StartRest();
+                } catch (const std::exception&) {
+                    // No thread to be had: whatever needs the rest writes it on its own thread.
+                }
+            }
+        }
+    } const rest{*impl_};
 
     state.StartupFolder = CurrentDirectory();
     if (state.TempFolder.empty()) {
@@ -151,7 +201,9 @@ void TForm1::FormCreate() {
 
     PreparedBook book = impl_->preload ? impl_->TakePreload()
                                        : PrepareBook(state.Extraction, state.TempFolder, state.EndRequested);
+    impl_->files = std::move(book.files);
     impl_->references = std::move(book.references);
+    impl_->problemsShown = book.extraction.problems;
     if (book.stopped) {
         // The viewer is ending: a book cut short by that is no problem to tell the reader about.
         return;
@@ -199,11 +251,18 @@ void TForm1::FormCreate() {
         ChooseBookPage(state.Extraction.ExtractedFileList, config.firstPage, state.StartupFolder);
     state.BookFolder = choice.bookFolder;
     state.CurrentFile = choice.currentFile;
+    // Its folder is made with it.
+    impl_->references->EnsureFile(choice.currentFile);
     ChangeDirectoryQuietly(state.BookFolder);
 
     // The logo is looked for in the current directory, which is the book folder from here on.
+    impl_->references->EnsureFile(state.BookFolder + config.logoName);
     const std::string logo = FindExtractedFile(extracted, state.BookFolder + config.logoName);
-    ShowLogo(logo.substr(FolderPart(logo).size()), state.TempFolder, window);
+    const std::string logoName = logo.substr(FolderPart(logo).size());
+    // Without one, the built-in picture takes its name in the private folder, where the book's own
+    // file or folder of that name must already stand.
+    impl_->references->EnsureFile(state.TempFolder + logoName);
+    ShowLogo(logoName, state.TempFolder, window);
 
     state.CurrentFile = ApplyCommandLineAndFallbacks(state.Arguments, state.CurrentFile);
     state.StartPage = state.CurrentFile;
@@ -234,7 +293,6 @@ void TForm1::FormCreate() {
     if (!refused) {
         impl_->services.browser.Navigate(state.CurrentFile);
         impl_->waitingForFirstPage = true;
-        impl_->references->StartBackground();
     }
     ApplyWindowSize(config.width, config.height, window);
     if (refused) {
@@ -252,6 +310,10 @@ void TForm1::FormDestroy() {
     // A preparation start-up never took writes nothing more once it has been waited for; what it
     // wrote goes with the private folder.
     impl_->preload.reset();
+    // Nothing more is written once the extracted files are to go.
+    if (impl_->files) {
+        impl_->files->Stop();
+    }
     if (impl_->references) {
         impl_->references->StopBackground();
     }
@@ -309,6 +371,10 @@ void TForm1::Forward1Click() {
 }
 
 void TForm1::Open1Click() {
+    // The dialog may start in the book's folder: it shows the whole book.
+    if (!impl_->WaitForWholeBook()) {
+        return;
+    }
     auto& state = impl_->state;
     const std::string lastFolder = FolderPart(state.OpenDialogName);
     const std::string folder = DialogStartFolder(lastFolder, state.HomeFolder, state.TempFolder);
@@ -387,6 +453,9 @@ void TForm1::LeaveFullScreen() {
 }
 
 void TForm1::FindInPages1Click() {
+    if (!impl_->WaitForWholeBook()) {
+        return;
+    }
     impl_->services.phraseList.ShowPhraseList();
 }
 
@@ -415,6 +484,9 @@ void TForm1::SpeedButton4Click() {
 }
 
 void TForm1::SpeedButton5Click() {
+    if (!impl_->WaitForWholeBook()) {
+        return;
+    }
     impl_->services.search.ShowSearchDialog();
 }
 void TForm1::SpeedButton6Click() {
@@ -467,6 +539,9 @@ void TForm1::mdDropFiles1FilesDroped(const std::vector<std::string>& droppedFile
     // A drop that fails part-way (a name that cannot be shown, a failing page) ends quietly: the
     // reader dropped the files and sees what opened; an error box in the middle of a drag and
     // drop would only get in the way.
+    if (!impl_->WaitForWholeBook()) {
+        return;
+    }
     try {
         for (auto name = droppedFiles.rbegin(); name != droppedFiles.rend(); ++name) {
             if (!support::FileExists(*name)) {
@@ -480,6 +555,9 @@ void TForm1::mdDropFiles1FilesDroped(const std::vector<std::string>& droppedFile
 }
 
 void TForm1::OpenHandedOverFile(const std::string& name) {
+    if (!impl_->WaitForWholeBook()) {
+        return;
+    }
     impl_->state.StartPage = name;
     ShowDocument(name);
 }

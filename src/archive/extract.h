@@ -33,14 +33,15 @@ struct ExtractOptions {
     bool searchSignatureInOtherFile = false;
     // Compare every entry's CRC-32 with its header; mismatches are reported in the result.
     bool verifyCrc = false;
-    // Called now and then with the archive bytes handled so far and the archive's size.
+    // Called now and then with the archive bytes handled so far and the archive's size, never
+    // from two threads at once.
     std::function<void(std::uint64_t done, std::uint64_t total)> progress;
-    // Called with an entry's path (as ExtractedFileList holds it) once its file is written and
-    // closed, so the file can be read while the rest of the book is extracted.
-    std::function<void(const std::string& path)> fileWritten;
+    // Threads writing entries side by side; 0: one per core.
+    unsigned workers = 0;
     // Asked before each entry and, within one, before every piece read (64 KB) or written (32 KB
     // to 128 KB), so that even an entry that decodes to gigabytes ends soon after it answers true
     // (the viewer is ending): the extraction then stops where it is (ExtractResult::stopped).
+    // Asked from every thread that writes entries, at once.
     std::function<bool()> stopRequested;
 };
 
@@ -83,9 +84,10 @@ struct ExtractResult {
     // The archive ends before its own end (its central directory): the book file was cut short,
     // and entries after the cut are missing.
     bool cutShort = false;
-    // ExtractOptions::stopRequested ended the extraction: the entry being written is cut short
-    // (it is in ExtractedFileList) and the entries after it are missing. That is no fault of the
-    // book, and nothing more is reported about it: the lists above hold what was met before.
+    // ExtractOptions::stopRequested ended the extraction: the entries being written are cut short
+    // and those not begun are missing (ExtractedFileList names every entry walked, for their
+    // removal). That is no fault of the book, and nothing more is reported about it: the lists
+    // above hold what was met before.
     bool stopped = false;
 };
 
@@ -94,7 +96,9 @@ struct ExtractResult {
 // outside extractRoot, and the process's current directory is left alone. Problems the reader
 // must see are recorded in the result, never shown here; an extractRoot that cannot be opened
 // throws std::system_error naming it. A source that cannot be opened, or holds no archive,
-// extracts nothing and records nothing.
+// extracts nothing and records nothing. Entries are written on several threads (see
+// BookExtraction); the files, the names and the findings are those of writing them one after the
+// other in archive order.
 ExtractResult ExtractAttachedArchive(ExtractionState& state, const std::string& extractRoot,
                                      const ExtractOptions& options = {});
 

@@ -1,5 +1,6 @@
 #include "references/case_aliases.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -89,6 +90,16 @@ bool CaseAliases::Reach(const RelativePath& reference) {
             real = std::move(next);
             break;
         case Found::Nothing: {
+            if (names_.HasExactFolder(spelled)) {
+                // The book stores this very spelling and its files are still on their way to disk
+                // (the rest of a big book is written after its first page): the folder they go to
+                // is made now, never a link standing in their way.
+                real = Child(std::move(real), reference[i]);
+                if (::mkdir((root_ + JoinPath(real)).c_str(), 0777) != 0 && errno != EEXIST) {
+                    return false;
+                }
+                break;
+            }
             const auto folder = names_.FolderIgnoringCase(spelled);
             if (!folder || !MakeLink(real, reference[i], *folder)) {
                 return false;
@@ -110,25 +121,42 @@ bool CaseAliases::Reach(const RelativePath& reference) {
 
 void CaseAliases::LinkShadowedFiles(const std::function<bool()>& stop) {
     std::lock_guard lock(mutex_);
-    for (const auto& [older, latest] : names_.ShadowedFiles()) {
+    for (const auto& shadowed : names_.ShadowedFiles()) {
         if (stop && stop()) {
             return;
         }
-        const std::string path = root_ + JoinPath(older);
-        struct stat st {};
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
-            continue;
-        }
-        const RelativePath folder(older.begin(), older.end() - 1);
-        // Made beside it under a name no stored file has, then renamed over it in one step.
-        const std::string fresh = path + ".~case-link";
-        if (::lstat(fresh.c_str(), &st) == 0 ||
-            ::symlink(RelativeLinkTarget(folder, latest).c_str(), fresh.c_str()) != 0) {
-            continue;
-        }
-        if (::rename(fresh.c_str(), path.c_str()) != 0) {
-            ::unlink(fresh.c_str());
-        }
+        LinkShadowed(shadowed);
+    }
+}
+
+void CaseAliases::LinkShadowedFilesOf(const RelativePath& file) {
+    const auto shadowed = names_.ShadowedFilesOf(file);
+    if (shadowed.empty()) {
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    for (const auto& one : shadowed) {
+        LinkShadowed(one);
+    }
+}
+
+void CaseAliases::LinkShadowed(const StoredNames::Shadowed& shadowed) {
+    const auto& [older, latest] = shadowed;
+    const std::string path = root_ + JoinPath(older);
+    struct stat st {};
+    // Not written (yet), or a link already.
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return;
+    }
+    const RelativePath folder(older.begin(), older.end() - 1);
+    // Made beside it under a name no stored file has, then renamed over it in one step.
+    const std::string fresh = path + ".~case-link";
+    if (::lstat(fresh.c_str(), &st) == 0 ||
+        ::symlink(RelativeLinkTarget(folder, latest).c_str(), fresh.c_str()) != 0) {
+        return;
+    }
+    if (::rename(fresh.c_str(), path.c_str()) != 0) {
+        ::unlink(fresh.c_str());
     }
 }
 

@@ -33,6 +33,8 @@ public:
     // a link to that later one, so even its exact spelling reaches the latest content. `stop`
     // (when given) is asked before each link; once it answers true the rest stay as stored.
     void LinkShadowedFiles(const std::function<bool()>& stop = {});
+    // The same for the spellings of `file` alone, once they are all written.
+    void LinkShadowedFilesOf(const RelativePath& file);
 
     // Removes every link made by Reach, newest first (links made by LinkShadowedFiles carry the
     // stored names and go with the extracted files).
@@ -50,6 +52,7 @@ private:
     enum class Found { Nothing, Folder, OurFolderLink, Other };
     Found Look(const RelativePath& realFolder, const std::string& name, RelativePath& into) const;
     bool MakeLink(const RelativePath& folder, const std::string& name, const RelativePath& target);
+    void LinkShadowed(const StoredNames::Shadowed& shadowed);
 
     const std::string root_;
     const StoredNames& names_;

@@ -19,9 +19,9 @@ bool IsScanned(const RelativePath& file) {
 } // namespace
 
 ReferenceSettler::ReferenceSettler(std::string root, const std::vector<std::string>& extractedFiles,
-                                   std::function<bool()> endRequested)
+                                   std::function<bool()> endRequested, StoredFileGate* gate)
     : root_(std::move(root)), names_(root_, extractedFiles), aliases_(root_, names_),
-      endRequested_(std::move(endRequested)) {}
+      endRequested_(std::move(endRequested)), gate_(gate) {}
 
 ReferenceSettler::~ReferenceSettler() {
     StopBackground();
@@ -29,6 +29,13 @@ ReferenceSettler::~ReferenceSettler() {
 
 void ReferenceSettler::LinkShadowedFiles() {
     aliases_.LinkShadowedFiles([this] { return StopAsked(); });
+}
+
+void ReferenceSettler::EnsureWritten(const RelativePath& stored) {
+    if (gate_ != nullptr) {
+        gate_->Ensure(stored);
+        aliases_.LinkShadowedFilesOf(stored);
+    }
 }
 
 std::vector<RelativePath> ReferenceSettler::ScanOnce(const RelativePath& file) {
@@ -60,7 +67,7 @@ std::vector<RelativePath> ReferenceSettler::ScanOnce(const RelativePath& file) {
             seenBytes += cost;
         }
         const auto path = ResolveReference(folder, reference.text);
-        if (!path || !aliases_.Reach(*path)) {
+        if (!path) {
             return;
         }
         auto stored = names_.FileIgnoringCase(*path);
@@ -70,6 +77,13 @@ std::vector<RelativePath> ReferenceSettler::ScanOnce(const RelativePath& file) {
         // A style sheet loads with the page whatever names it (link href too); a page loads with
         // it only as a frame's source, never as a link's target.
         const std::string name = support::AsciiLower(stored->back());
+        const bool loads = IsStyleSheetName(name) || reference.use != ReferenceUse::Link;
+        if (loads) {
+            EnsureWritten(*stored);
+        }
+        if (!aliases_.Reach(*path)) {
+            return;
+        }
         if ((IsStyleSheetName(name) || (reference.use != ReferenceUse::Link && IsHtmlPageName(name))) &&
             loadedNames.insert(JoinPath(*stored)).second) {
             loaded.push_back(std::move(*stored));
@@ -106,12 +120,36 @@ bool ReferenceSettler::SettleAddress(const std::string& path) {
     if (!relative || relative->empty()) {
         return false;
     }
+    const auto stored = names_.FileIgnoringCase(*relative);
+    if (stored) {
+        EnsureWritten(*stored);
+    }
     aliases_.Reach(*relative);
-    if (auto stored = names_.FileIgnoringCase(*relative); stored && IsScanned(*stored)) {
+    if (stored && IsScanned(*stored)) {
         SettleWithWhatItLoads(*stored);
     }
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+void ReferenceSettler::EnsureFile(const std::string& path) {
+    if (gate_ == nullptr || path.size() <= root_.size() || path.compare(0, root_.size(), root_) != 0) {
+        return;
+    }
+    const auto relative = SplitRelativePath(std::string_view(path).substr(root_.size()));
+    if (!relative || relative->empty()) {
+        return;
+    }
+    if (const auto stored = names_.FileIgnoringCase(*relative)) {
+        EnsureWritten(*stored);
+    } else if (names_.HasExactFolder(*relative)) {
+        // A folder of the book, made as its entries will make it: nothing else can take its place.
+        std::string folder = root_;
+        for (const auto& component : *relative) {
+            folder += component + "/";
+            ::mkdir(folder.c_str(), 0777);
+        }
+    }
 }
 
 void ReferenceSettler::SettleAll() {

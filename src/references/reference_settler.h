@@ -1,6 +1,7 @@
 #pragma once
 
 #include "references/case_aliases.h"
+#include "references/stored_file_gate.h"
 #include "references/stored_names.h"
 
 #include <atomic>
@@ -29,15 +30,19 @@ public:
     // in order (see archive::ExtractionState). `endRequested` (when set) tells that the viewer is
     // ending: it is asked before every reference settled and every link made, and once it answers
     // true every settling returns at once, however much of a hostile book's references is left.
+    // `gate` (when set; it must outlive the settler) is asked for each stored file before it is
+    // read or a link is made to it: the rest of the book may still be on its way to disk. Links
+    // found on a page are left to the moment they are followed.
     ReferenceSettler(std::string root, const std::vector<std::string>& extractedFiles,
-                     std::function<bool()> endRequested = {});
+                     std::function<bool()> endRequested = {}, StoredFileGate* gate = nullptr);
     // Stops and joins the worker. Links stay until RemoveLinks.
     ~ReferenceSettler();
     ReferenceSettler(const ReferenceSettler&) = delete;
     ReferenceSettler& operator=(const ReferenceSettler&) = delete;
 
     // Makes each stored file that a later one in another letter case would have overwritten a
-    // link to that later one. Call before anything is read from the book.
+    // link to that later one. Call before anything is read from the book, or, with a gate, once
+    // the whole book is written (files asked of the gate have theirs at once).
     void LinkShadowedFiles();
 
     // For an absolute path about to be shown: a missing file inside the extraction folder is
@@ -45,6 +50,11 @@ public:
     // with what it loads. True when a file exists under `path` afterwards. Paths outside the
     // extraction folder are left alone.
     bool SettleAddress(const std::string& path);
+
+    // For an absolute path inside the extraction folder: returns once the stored file it names (in
+    // any letter case) is written, with its links for letter case; a folder the book stores under
+    // that very spelling is made. Without a gate, returns at once.
+    void EnsureFile(const std::string& path);
 
     // Scans every page and style sheet of the book now, on this thread.
     void SettleAll();
@@ -66,6 +76,7 @@ private:
     std::vector<RelativePath> ScanOnce(const RelativePath& file);
     bool StopAsked() const { return stop_.load() || (endRequested_ && endRequested_()); }
     void SettleWithWhatItLoads(const RelativePath& file);
+    void EnsureWritten(const RelativePath& stored);
 
     const std::string root_;
     const StoredNames names_;
@@ -74,6 +85,7 @@ private:
     std::unordered_set<std::string> scanned_;
     std::atomic<bool> stop_{false};
     const std::function<bool()> endRequested_;
+    StoredFileGate* const gate_;
     std::thread worker_;
 };
 

@@ -29,7 +29,9 @@ StoredNames::StoredNames(const std::string& root, const std::vector<std::string>
         const std::size_t folderDepth = isFolder ? path->size() : path->size() - 1;
         for (std::size_t depth = 1; depth <= folderDepth; ++depth) {
             const RelativePath folder(path->begin(), path->begin() + static_cast<std::ptrdiff_t>(depth));
-            folderByFolded_[support::AsciiLower(JoinPath(folder))] = folder;
+            std::string joined = JoinPath(folder);
+            folderByFolded_[support::AsciiLower(joined)] = folder;
+            exactFolders_.insert(std::move(joined));
         }
         if (isFolder) {
             continue;
@@ -40,10 +42,20 @@ StoredNames::StoredNames(const std::string& root, const std::vector<std::string>
         }
         fileByFolded_[support::AsciiLower(joined)] = std::move(*path);
     }
+    for (const auto& file : files_) {
+        std::string folded = support::AsciiLower(JoinPath(file));
+        if (fileByFolded_.at(folded) != file) {
+            olderByFolded_[std::move(folded)].push_back(file);
+        }
+    }
 }
 
 bool StoredNames::HasExactFile(const RelativePath& path) const {
     return exactFiles_.count(JoinPath(path)) != 0;
+}
+
+bool StoredNames::HasExactFolder(const RelativePath& path) const {
+    return exactFolders_.count(JoinPath(path)) != 0;
 }
 
 std::optional<RelativePath> StoredNames::FileIgnoringCase(const RelativePath& path) const {
@@ -65,9 +77,21 @@ std::optional<RelativePath> StoredNames::FolderIgnoringCase(const RelativePath& 
 std::vector<StoredNames::Shadowed> StoredNames::ShadowedFiles() const {
     std::vector<Shadowed> shadowed;
     for (const auto& file : files_) {
-        const auto& latest = fileByFolded_.at(support::AsciiLower(JoinPath(file)));
+        const std::string folded = support::AsciiLower(JoinPath(file));
+        const auto& latest = fileByFolded_.at(folded);
         if (latest != file) {
             shadowed.push_back({file, latest});
+        }
+    }
+    return shadowed;
+}
+
+std::vector<StoredNames::Shadowed> StoredNames::ShadowedFilesOf(const RelativePath& path) const {
+    std::vector<Shadowed> shadowed;
+    const std::string folded = support::AsciiLower(JoinPath(path));
+    if (const auto found = olderByFolded_.find(folded); found != olderByFolded_.end()) {
+        for (const auto& older : found->second) {
+            shadowed.push_back({older, fileByFolded_.at(folded)});
         }
     }
     return shadowed;

@@ -23,6 +23,8 @@ public:
     StoredNames(const std::string& root, const std::vector<std::string>& extractedFiles);
 
     bool HasExactFile(const RelativePath& path) const;
+    // A folder some stored name passes through under exactly this spelling.
+    bool HasExactFolder(const RelativePath& path) const;
     // The stored file or folder that `path` names ignoring case; nothing when none.
     std::optional<RelativePath> FileIgnoringCase(const RelativePath& path) const;
     std::optional<RelativePath> FolderIgnoringCase(const RelativePath& path) const;
@@ -37,12 +39,17 @@ public:
         RelativePath latest;
     };
     std::vector<Shadowed> ShadowedFiles() const;
+    // Those of them that `path` names ignoring case.
+    std::vector<Shadowed> ShadowedFilesOf(const RelativePath& path) const;
 
 private:
     std::vector<RelativePath> files_;
     std::unordered_set<std::string> exactFiles_;
+    std::unordered_set<std::string> exactFolders_;
     std::unordered_map<std::string, RelativePath> fileByFolded_;
     std::unordered_map<std::string, RelativePath> folderByFolded_;
+    // The spellings a later one replaced, in extraction order; few books have any.
+    std::unordered_map<std::string, std::vector<RelativePath>> olderByFolded_;
 };
 
 } // namespace vellumark::references

@@ -368,6 +368,8 @@ TEST_F(Extraction, AStopRequestedEndsTheExtractionWithinAnEntry) {
         // Never stopped: how often it asks.
         std::vector<std::uint64_t> seen;
         ExtractOptions watched;
+        // One thread: the asks are counted in the order the entries are written.
+        watched.workers = 1;
         watched.stopRequested = [&] {
             seen.push_back(writtenSoFar());
             return false;
@@ -390,6 +392,7 @@ TEST_F(Extraction, AStopRequestedEndsTheExtractionWithinAnEntry) {
         std::size_t asked = 0;
         std::uint64_t writtenAtStop = 0;
         ExtractOptions stopping;
+        stopping.workers = 1;
         stopping.stopRequested = [&] {
             if (++asked < stopAtAsk) {
                 return false;
@@ -400,7 +403,8 @@ TEST_F(Extraction, AStopRequestedEndsTheExtractionWithinAnEntry) {
         const auto cut = Extract(book, stopping);
         EXPECT_EQ(asked, stopAtAsk) << "not asked again once it said stop";
         EXPECT_TRUE(cut.stopped);
-        EXPECT_EQ(Items(), (Strings{"index.htm", "big.bin"})) << "what was begun is listed, for its removal";
+        EXPECT_EQ(Items(), (Strings{"index.htm", "big.bin", "after.txt"}))
+            << "every entry walked is listed, for its removal";
         EXPECT_EQ(writtenSoFar(), writtenAtStop) << "nothing written after the stop";
         if (size > 0) {
             EXPECT_LT(writtenAtStop, size);

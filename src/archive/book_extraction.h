@@ -1,0 +1,123 @@
+#pragma once
+
+#include "archive/extract.h"
+#include "archive/extraction_seams.h"
+#include "support/unique_fd.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace vellumark::archive {
+
+// A book's extraction in two steps: its local headers are walked first, reading nothing else, so
+// that every name is known before any file is written; then the entries are written, those asked
+// for first (Ensure: what the first page needs) and the rest on several threads (ExtractRest).
+//
+// Entries whose names differ only in ASCII letter case (the same name stored twice among them)
+// form one group, written on one thread in archive order: the later entry of a name stored twice
+// still wins, and the links made for letter case find every spelling written. Different groups are
+// different files, so they are written side by side. Safe to use from several threads.
+class BookExtraction {
+public:
+    // Finds the archive in state.SourceExe (empty: the running program) and walks its headers;
+    // state.ExtractRoot and state.ExtractedFileList are then set as the whole extraction leaves them,
+    // though no file is written yet. extractRoot must exist; one that cannot be opened throws
+    // std::system_error naming it. options.stopRequested is asked before each header walked, as
+    // before each piece of every entry later.
+    BookExtraction(ExtractionState& state, const std::string& extractRoot, ExtractOptions options,
+                   ExtractionSeams seams = {});
+    // Stops, and waits for the threads of ExtractRest.
+    ~BookExtraction();
+    BookExtraction(const BookExtraction&) = delete;
+    BookExtraction& operator=(const BookExtraction&) = delete;
+
+    // Writes now, on this thread, every entry whose item (below the extraction folder, as
+    // ExtractedFileList names it there) is `item` in any ASCII letter case; waits instead while
+    // another thread writes them. Returns at once when they are written, when there are none, or
+    // after a stop.
+    void Ensure(std::string_view item);
+
+    // Writes every entry not written yet, `workers` threads at a time (0: one per core), and returns
+    // when all are written or a stop ended the work.
+    void ExtractRest(unsigned workers = 0);
+
+    // Every entry is written (or the extraction was stopped, and nothing more will be).
+    bool Finished() const;
+
+    // Ends the work soon: entries being written are cut short, the others are left; Ensure and
+    // ExtractRest return.
+    void Stop();
+
+    // What the extraction met so far, each list in archive order, as ExtractAttachedArchive
+    // reports it once every entry is written.
+    ExtractResult Result() const;
+
+    static unsigned DefaultWorkers();
+
+private:
+    struct Entry {
+        std::string name; // as stored
+        std::uint16_t flags = 0;
+        std::uint16_t method = 0;
+        std::uint32_t compressedSize = 0;
+        std::uint32_t crc32 = 0;
+        std::uint64_t headerOffset = 0;
+        std::uint64_t dataOffset = 0;
+        std::uint64_t dataEnd = 0;
+        std::uint64_t span = 0; // from its header to the next one: the archive bytes it stands for
+    };
+    // What writing one entry met; kept per entry so that the result lists them in archive order.
+    struct Finding {
+        bool begun = false;
+        bool notClosed = false;
+        bool unsupported = false;
+        bool unwritten = false;
+        bool damaged = false;
+    };
+    enum class GroupState { Waiting, Running, Done };
+    struct Group {
+        std::vector<std::size_t> entries; // in archive order
+        GroupState state = GroupState::Waiting;
+    };
+    class Worker;
+
+    bool StopRequested() const;
+    bool Claim(std::size_t group);
+    void WriteGroup(std::size_t group, Worker& worker);
+    void WriteEntry(std::size_t index, Worker& worker);
+    void CountProgress(std::uint64_t bytes);
+
+    const ExtractOptions options_;
+    const ExtractionSeams seams_;
+    const std::function<bool()> stopAsked_;
+    support::UniqueFd root_;
+    support::UniqueFd source_;
+    std::uint64_t archiveBytes_ = 0;
+
+    std::vector<Entry> entries_;
+    std::vector<Group> groups_;
+    std::unordered_map<std::string, std::size_t> groupByKey_;
+    // The archive's findings before any entry is written (the walk's, and a book that shrank).
+    ExtractResult walked_;
+
+    mutable std::mutex mutex_;
+    std::condition_variable groupDone_;
+    std::vector<Finding> findings_;
+    std::size_t groupsDone_ = 0;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> stopped_{false};
+    std::atomic<std::size_t> nextGroup_{0};
+
+    std::mutex progressMutex_;
+    std::atomic<std::uint64_t> bytesHandled_{0};
+    std::uint64_t progressShown_ = 0;
+};
+
+} // namespace vellumark::archive

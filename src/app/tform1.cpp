@@ -80,7 +80,22 @@ struct TForm1::Impl {
         // Only a page file counts: the view's own blank page can report before the book's does.
         if (waitingForFirstPage && address.starts_with('/')) {
             waitingForFirstPage = false;
+            StartRestOfBook();
             RemoveStaleFoldersOnce();
+        }
+    }
+
+    // The rest of the book is written once the first page has loaded (or start-up ended without
+    // one), so that it never takes the processor from the page. Whatever needs it before then
+    // starts it and waits (WaitForWholeBook). Never throws.
+    void StartRestOfBook() noexcept {
+        if (!files || state.PasswordRefused || EndRequested()) {
+            return;
+        }
+        try {
+            files->StartRest();
+        } catch (const std::exception&) {
+            // No thread to be had: whatever needs the rest starts it again.
         }
     }
 
@@ -165,30 +180,17 @@ void TForm1::FormCreate() {
     auto& window = impl_->services.window;
     auto& boxes = impl_->services.boxes;
 
-    // When start-up ends, however it ends, the folders of killed viewers are removed, unless the
-    // first page is on its way: then they wait until it has loaded.
+    // When start-up ends, however it ends, the rest of the book is written and the folders of killed
+    // viewers are removed, unless the first page is on its way: then they wait until it has loaded.
     struct StaleFoldersAfterStartup {
         Impl& impl;
         ~StaleFoldersAfterStartup() {
             if (!impl.waitingForFirstPage) {
+                impl.StartRestOfBook();
                 impl.RemoveStaleFoldersOnce();
             }
         }
     } const staleFolders{*impl_};
-    // However start-up ends, the rest of the book is written from then on, unless the reader was
-    // refused it or the viewer is ending.
-    struct RestAfterStartup {
-        Impl& impl;
-        ~RestAfterStartup() {
-            if (impl.files && !impl.state.PasswordRefused && !impl.EndRequested()) {
-                try {
-                    impl.files->StartRest();
-                } catch (const std::exception&) {
-                    // No thread to be had: whatever needs the rest writes it on its own thread.
-                }
-            }
-        }
-    } const rest{*impl_};
 
     state.StartupFolder = CurrentDirectory();
     if (state.TempFolder.empty()) {
@@ -432,6 +434,9 @@ void TForm1::ReloadPage() {
 }
 
 void TForm1::RepeatFind() {
+    if (!impl_->WaitForWholeBook()) {
+        return;
+    }
     impl_->services.search.RepeatFind();
 }
 

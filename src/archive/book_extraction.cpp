@@ -24,7 +24,7 @@ namespace {
 
 // The walk reads a header and its name at a time; a small buffer keeps it from reading the entries'
 // data, which the writing threads read once, each through a buffer of its own.
-constexpr std::size_t kWalkBuffer = std::size_t{16} * 1024;
+constexpr std::size_t kWalkBuffer = 4096;
 constexpr std::size_t kWriterBuffer = std::size_t{256} * 1024;
 // Progress is told after at least this much of the archive is handled (and at the end).
 constexpr std::uint64_t kProgressStep = std::uint64_t{1} << 20;

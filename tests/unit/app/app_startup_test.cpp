@@ -475,6 +475,9 @@ TEST_F(StartupTest, ABookCannotPlantTheInUseMarker) {
     Form().WebBrowser_V11NavigateComplete(Private("index.html"));
     EXPECT_TRUE(support::RemoveStaleViewerFolders(base.path()).empty()) << "its viewer still runs";
 
+    // The list of pages waits for the rest of the book, which the first page's load set going:
+    // nothing is written into the folder once the viewer is killed.
+    Form().FindInPages1Click();
     lock.Reset(); // the viewer is killed
     EXPECT_EQ(support::RemoveStaleViewerFolders(base.path()), std::vector<std::string>{"vellumark-book01"});
     EXPECT_FALSE(std::filesystem::exists(state.TempFolder));

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the benchmarks with the viewer (Release, in build-bench) and runs every one of them, then
 # every other bench/*.sh script, which build what they measure in the same folder (among them
-# phrase_search.sh: vellumark-book search against grep -rliF on the python3-doc book). The HTML corpus
+# phrase_search.sh: vellumark-book search against grep -rliF on the python3-doc book; extraction.sh:
+# vellumark-book extract against bsdtar and unzip; big_book_first_page.sh: the first page of a
+# 730 MB book against a 67 MB one; inflate_bench: the decoder against zlib and libdeflate). The HTML corpus
 # comes from Debian's python3-doc, installed when missing, as are the programs the scripts use.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -10,6 +12,7 @@ need_packages=()
 [ -d /usr/share/doc/python3-doc/html ] || need_packages+=(python3-doc)
 [ -x /usr/bin/time ] || need_packages+=(time)
 command -v unzip >/dev/null || need_packages+=(unzip)
+command -v bsdtar >/dev/null || need_packages+=(libarchive-tools)
 if [ -z "${DISPLAY:-}" ] && ! command -v Xvfb >/dev/null; then need_packages+=(xvfb); fi
 if ((${#need_packages[@]})); then
   sudo_cmd=()

@@ -9,6 +9,7 @@ viewer leaves (or does not leave) in its private TMPDIR.
 """
 
 import os
+import random
 import shutil
 import signal
 import socket
@@ -1014,6 +1015,30 @@ def references_in_another_case(case):
     case.expect_page(RED, "the linked page")
 
 
+def big_book_links_before_the_rest(case):
+    # The first page shows while the rest of a book of some 40 MB is still being written: its link
+    # to the book's last page is followed at once, and Exit removes everything, written or not.
+    rng = random.Random(21)
+    vocabulary = ["".join(rng.choice("abcdefghijklmnopqrstuvwxyz") for _ in range(rng.randint(2, 9)))
+                  for _ in range(5000)]
+    pages = {"index.html": colour_page(RED, link="zz/last.html", marker="first")}
+    for i in range(160):
+        pages[f"part{i % 10}/page{i}.html"] = "<p>" + " ".join(rng.choices(vocabulary, k=40000)) + "</p>\n"
+    pages["zz/last.html"] = colour_page(GREEN, marker="last")
+    book = case.make_book(pages)
+    viewer = case.start(book)
+    case.expect_page(RED, "the first page")
+    folder = viewer.private_folder()
+    viewer.click(*case.page_point())
+    case.expect_page(GREEN, "the book's last page, through the first page's link")
+    case.click_button("Exit")
+    code = viewer.wait_for_exit()
+    if code != 0:
+        raise TestFailure(f"the viewer ended with status {code}")
+    if os.path.exists(folder):
+        raise TestFailure(f"the private folder {folder} is still there")
+
+
 CASES = {f.__name__: f for f in (
     first_page,
     first_page_order,
@@ -1045,6 +1070,7 @@ CASES = {f.__name__: f for f in (
     print_to_home,
     references_in_another_case,
     oversized_pictures,
+    big_book_links_before_the_rest,
 )}
 
 CASES.update({name: window_place(*place) for name, place in WINDOW_PLACES.items()})

@@ -272,25 +272,18 @@ void BookExtraction::WriteEntry(std::size_t index, Worker& worker) {
         (entry.method != kMethodStored && entry.method != kMethodDeflated)) {
         finding.unsupported = true;
     } else if (entry.method == kMethodStored) {
-        for (std::uint64_t at = entry.dataOffset; at < entry.dataEnd;) {
-            const auto want =
-                static_cast<std::size_t>(std::min<std::uint64_t>(entry.dataEnd - at, kStoredChunk));
-            const auto piece = worker.reader.View(at, want);
-            if (piece.empty()) {
-                damaged = true; // cut short by the end of the file
-                break;
-            }
-            try {
-                out.Write(piece.data(), piece.size());
-            } catch (const DecodingStopped&) {
-                stopped_ = true;
-                return;
-            } catch (const std::system_error&) {
-                outputFailed = true;
-                break;
-            }
-            count(piece.size());
-            at += piece.size();
+        switch (CopyStoredEntry(worker.reader, entry.dataOffset, entry.dataEnd, out, count)) {
+        case StoredCopy::Complete:
+            break;
+        case StoredCopy::ShortData:
+            damaged = true; // cut short by the end of the file
+            break;
+        case StoredCopy::OutputError:
+            outputFailed = true;
+            break;
+        case StoredCopy::Stopped:
+            stopped_ = true;
+            return;
         }
     } else {
         EntryDataInput data(worker.reader, entry.dataOffset, entry.dataEnd);

@@ -31,7 +31,8 @@ void EntryOutput::Write(const std::uint8_t* data, std::size_t n) {
     }
 }
 
-StoredCopy CopyStoredEntry(SourceReader& reader, std::uint64_t start, std::uint64_t end, EntryOutput& out) {
+StoredCopy CopyStoredEntry(SourceReader& reader, std::uint64_t start, std::uint64_t end, EntryOutput& out,
+                           const std::function<void(std::size_t)>& copied) {
     for (std::uint64_t at = start; at < end;) {
         const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(end - at, kStoredChunk));
         const auto piece = reader.View(at, want);
@@ -44,6 +45,9 @@ StoredCopy CopyStoredEntry(SourceReader& reader, std::uint64_t start, std::uint6
             return StoredCopy::Stopped;
         } catch (const std::system_error&) {
             return StoredCopy::OutputError;
+        }
+        if (copied) {
+            copied(piece.size());
         }
         at += piece.size();
     }

@@ -34,8 +34,10 @@ constexpr std::size_t kStoredChunk = 32768;
 
 enum class StoredCopy { Complete, ShortData, OutputError, Stopped };
 
-// Copies the stored bytes [start, end) of the source to out. Data that the end of the file cuts
-// short gives a shorter file (ShortData); a stop requested of `out` ends the copy (Stopped).
-StoredCopy CopyStoredEntry(SourceReader& reader, std::uint64_t start, std::uint64_t end, EntryOutput& out);
+// Copies the stored bytes [start, end) of the source to out, telling `copied` (when set) the size of
+// each piece written. Data that the end of the file cuts short gives a shorter file (ShortData); a
+// stop requested of `out` ends the copy (Stopped).
+StoredCopy CopyStoredEntry(SourceReader& reader, std::uint64_t start, std::uint64_t end, EntryOutput& out,
+                           const std::function<void(std::size_t)>& copied = {});
 
 } // namespace vellumark::archive

@@ -66,8 +66,8 @@ std::uint32_t RootMask(const DecodeTable& t) {
     return (1u << t.rootBits) - 1;
 }
 
-// Decodes codes while enough input is in hand and the output has room for two literals and a
-// longest match, the most one step writes.
+// Decodes codes while enough input is in hand and the output has not reached the pieces' end
+// (each step then ends within the overflow after it).
 // Works on local copies of the cursors so the compiler can keep them in registers; they go back
 // into `s` on every exit. Result: true at the block's end-of-block code.
 bool DecodeFast(InflateState& s, const DecodeTable& literalLength, const DecodeTable& distance) {
@@ -75,7 +75,7 @@ bool DecodeFast(InflateState& s, const DecodeTable& literalLength, const DecodeT
     const std::uint8_t* in = s.in.next;
     const std::uint8_t* const inLimit = s.in.end - EntryInput::kFastMargin;
     std::uint8_t* out = s.out.next;
-    std::uint8_t* const outLimit = s.out.PiecesEnd() - OutputWindow::kMostPerStep;
+    std::uint8_t* const outLimit = s.out.PiecesEnd();
     const std::uint8_t* const oldest = s.out.oldest;
     // Every literal/length and distance table has the same root width, so the masks are constants
     // and leave their registers to the cursors.
@@ -86,7 +86,7 @@ bool DecodeFast(InflateState& s, const DecodeTable& literalLength, const DecodeT
 
     bool endOfBlock = false;
     bool bad = false;
-    while (in <= inLimit && out <= outLimit) {
+    while (in <= inLimit && out < outLimit) {
         RefillFromWord(b, in);
         std::uint32_t e = LookUp(lengthTable, lengthMask, b);
         if (e & entry::kLiteral) {

@@ -35,15 +35,13 @@ std::uint32_t RootMask(const DecodeTable& t) {
 //    takes up to three of them and then looks the next code up: 4 x 11 = 44 bits;
 //  - two of them, then a code through a subtable (11 root bits, then at most 4 code bits and 5
 //    extra bits) and the distance's root lookup: 2 x 11 + 11 + 9 + 8 = 50 bits;
-//  - before the distance the step refills unless kDistanceBudget bits are left: a distance code
-//    through its subtable with the most extra bits, then the next literal/length lookup.
-constexpr unsigned kMostDistanceBits = kMaxCodeLength + 13;
-constexpr unsigned kDistanceBudget = kMostDistanceBits + kLiteralLengthRootBits;
+//  - the step refills before the distance (always: a test costs more than it saves), which then
+//    takes at most 15 code and 13 extra bits before the next literal/length lookup: 28 + 11 bits.
 static_assert(3 * kLiteralLengthRootBits + kLiteralLengthRootBits <= BitBuffer::kRefilledAtLeast);
 static_assert(2 * kLiteralLengthRootBits + kLiteralLengthRootBits +
                   (kMaxCodeLength - kLiteralLengthRootBits) + 5 + kDistanceRootBits <=
               BitBuffer::kRefilledAtLeast);
-static_assert(kDistanceBudget <= BitBuffer::kRefilledAtLeast);
+static_assert(kMaxCodeLength + 13 + kLiteralLengthRootBits <= BitBuffer::kRefilledAtLeast);
 
 // Decodes codes while enough input is in hand and the output has not reached the pieces' end
 // (each step then ends within the overflow after it). The next literal/length entry is looked up
@@ -119,12 +117,10 @@ bool DecodeFast(InflateState& s, const DecodeTable& literalLength, const DecodeT
         }
         const std::uint32_t length = entry::Value(e) + entry::ExtraValue(atCode, e);
 
-        // The distance's root entry needs no more bits than are held; a refill leaves the bits it
-        // was looked up with as they are.
+        // The distance's root entry needs no more bits than are held, and the refill after its
+        // lookup leaves those bits as they are.
         e = distanceTable[b.bits & distanceMask];
-        if (b.count < kDistanceBudget) {
-            RefillFromWord(b, in);
-        }
+        RefillFromWord(b, in);
         if (e & entry::kExceptional) {
             if (!(e & entry::kLink)) {
                 bad = true;

@@ -7,7 +7,7 @@ namespace vellumark::archive::inflate_detail {
 
 // How far past a match's end CopyMatch may write: whole chunks are moved before any test,
 // because most matches are short and a test per byte costs more than the bytes.
-inline constexpr std::uint32_t kCopyOverrun = 31;
+inline constexpr std::uint32_t kCopyOverrun = 45;
 
 namespace match_detail {
 
@@ -49,7 +49,7 @@ inline void CopyShortPeriod(std::uint8_t* to, const std::uint8_t* from, std::uin
 
 // Copies `length` (>= 3) bytes from `distance` (>= 1) bytes back, front to back, so an overlapping
 // copy repeats the latest bytes (RFC 1951, 3.2.3). The source is read only where it is already
-// decoded: where it stays 16 bytes behind, 16 bytes at a time, the first two chunks without a
+// decoded: where it stays 16 bytes behind, 16 bytes at a time, the first three chunks without a
 // test; 8 bytes where it stays 8 behind; a run of one byte as whole words of it; a period of 2
 // to 7 bytes as a word of the pattern. May write up to kCopyOverrun bytes past the end.
 inline std::uint8_t* CopyMatch(std::uint8_t* to, std::uint32_t distance, std::uint32_t length) {
@@ -59,8 +59,9 @@ inline std::uint8_t* CopyMatch(std::uint8_t* to, std::uint32_t distance, std::ui
     if (distance >= 16) {
         Copy16(to, from);
         Copy16(to + 16, from + 16);
-        to += 32;
-        from += 32;
+        Copy16(to + 32, from + 32);
+        to += 48;
+        from += 48;
         while (to < end) {
             Copy16(to, from);
             to += 16;

@@ -24,7 +24,7 @@ const std::string kTail(64, 'z');
 // Decodes whole and in pieces of every size up to 40 bytes (so the fast loop gives way to the
 // careful one at every code), expecting the same result each time; returns the whole decode.
 Decoded DecodeEveryWay(const Bytes& stream) {
-    const Decoded whole = InflateBytes(stream);
+    Decoded whole = InflateBytes(stream);
     for (std::size_t piece = 1; piece <= 40; ++piece) {
         const Decoded pieces = InflateBytes(stream, piece);
         EXPECT_EQ(pieces.result, whole.result) << "input in pieces of " << piece;

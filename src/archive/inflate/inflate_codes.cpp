@@ -1,55 +1,18 @@
 // Decoding the compressed data of a Huffman block (RFC 1951, 3.2.5): literals, and length and
 // distance pairs copied from the output already made. Two loops share the work: a fast one that
-// runs while at least EntryInput::kFastMargin input bytes are in hand (so refills load whole
-// words without checks), and a careful one that decodes one code at a time near the end of the
-// entry's data, where the stream may run out and reads on as one-bits.
+// runs while at least EntryInput::kFastMargin input bytes are in hand and the output has not
+// reached its pieces' end (so refills load whole words and steps write without checks), and a
+// careful one that decodes one code at a time near the end of the entry's data, where the stream
+// may run out and reads on as one-bits.
 #include "archive/inflate/inflate_alphabets.h"
+#include "archive/inflate/inflate_match.h"
 #include "archive/inflate/inflate_state.h"
-
-#include <cstring>
 
 namespace vellumark::archive::inflate_detail {
 
 namespace {
 
-// Copies `length` bytes from `distance` bytes back, front to back, so an overlapping copy
-// repeats the latest bytes (RFC 1951, 3.2.3). Where the source stays 16 bytes behind, 16 bytes
-// at a time; 8 where it stays 8 behind; a run of one byte as whole words of it. Every way moves
-// at least one chunk before any test (most matches are short), so it may write up to 15 bytes
-// past the end, into bytes not yet decoded or the window's slack.
-inline std::uint8_t* CopyMatch(std::uint8_t* to, std::uint32_t distance, std::uint32_t length) {
-    const std::uint8_t* from = to - distance;
-    std::uint8_t* const end = to + length;
-    if (distance >= 16) {
-        do {
-            std::uint8_t chunk[16];
-            std::memcpy(chunk, from, 16);
-            std::memcpy(to, chunk, 16);
-            from += 16;
-            to += 16;
-        } while (to < end);
-    } else if (distance >= 8) {
-        do {
-            std::uint64_t word;
-            std::memcpy(&word, from, 8);
-            std::memcpy(to, &word, 8);
-            from += 8;
-            to += 8;
-        } while (to < end);
-    } else if (distance == 1) {
-        const std::uint64_t word = from[0] * std::uint64_t{0x0101010101010101};
-        do {
-            std::memcpy(to, &word, 8);
-            std::memcpy(to + 8, &word, 8);
-            to += 16;
-        } while (to < end);
-    } else {
-        do {
-            *to++ = *from++;
-        } while (to < end);
-    }
-    return end;
-}
+static_assert(kCopyOverrun <= OutputWindow::kSlack, "a match copy's overrun must stay in the buffer");
 
 // Looks a code up, following a link into a subtable (whose root bits it drops). The entry's own
 // bits are left for the caller to drop.
@@ -57,7 +20,7 @@ inline std::uint32_t LookUp(const std::uint32_t* table, std::uint32_t rootMask, 
     std::uint32_t e = table[b.bits & rootMask];
     if (e & entry::kLink) {
         b.Drop(entry::CodeBits(e));
-        e = table[entry::Value(e) + b.Peek(entry::ExtraBits(e))];
+        e = table[entry::Value(e) + b.Peek(entry::SubtableBits(e))];
     }
     return e;
 }
@@ -66,8 +29,23 @@ std::uint32_t RootMask(const DecodeTable& t) {
     return (1u << t.rootBits) - 1;
 }
 
-// Decodes codes while enough input is in hand and the output has room for two literals and a
-// longest match, the most one step writes.
+// The fast loop's bit budget. A word refill leaves at least BitBuffer::kRefilledAtLeast (56) bits,
+// and a step never looks at more than those without refilling:
+//  - a literal found in the root table takes at most kLiteralLengthRootBits (11) bits; a step
+//    takes up to three of them and then looks the next code up: 4 x 11 = 44 bits;
+//  - two of them, then a code through a subtable (11 root bits, then at most 4 code bits and 5
+//    extra bits) and the distance's root lookup: 2 x 11 + 11 + 9 + 8 = 50 bits;
+//  - the step refills before the distance (always: a test costs more than it saves), which then
+//    takes at most 15 code and 13 extra bits before the next literal/length lookup: 28 + 11 bits.
+static_assert(3 * kLiteralLengthRootBits + kLiteralLengthRootBits <= BitBuffer::kRefilledAtLeast);
+static_assert(2 * kLiteralLengthRootBits + kLiteralLengthRootBits +
+                  (kMaxCodeLength - kLiteralLengthRootBits) + 5 + kDistanceRootBits <=
+              BitBuffer::kRefilledAtLeast);
+static_assert(kMaxCodeLength + 13 + kLiteralLengthRootBits <= BitBuffer::kRefilledAtLeast);
+
+// Decodes codes while enough input is in hand and the output has not reached the pieces' end
+// (each step then ends within the overflow after it). The next literal/length entry is looked up
+// before the refill and the match copy that precede its use, so its load overlaps them.
 // Works on local copies of the cursors so the compiler can keep them in registers; they go back
 // into `s` on every exit. Result: true at the block's end-of-block code.
 bool DecodeFast(InflateState& s, const DecodeTable& literalLength, const DecodeTable& distance) {
@@ -75,7 +53,7 @@ bool DecodeFast(InflateState& s, const DecodeTable& literalLength, const DecodeT
     const std::uint8_t* in = s.in.next;
     const std::uint8_t* const inLimit = s.in.end - EntryInput::kFastMargin;
     std::uint8_t* out = s.out.next;
-    std::uint8_t* const outLimit = s.out.PiecesEnd() - OutputWindow::kMostPerStep;
+    std::uint8_t* const outLimit = s.out.PiecesEnd();
     const std::uint8_t* const oldest = s.out.oldest;
     // Every literal/length and distance table has the same root width, so the masks are constants
     // and leave their registers to the cursors.
@@ -86,48 +64,86 @@ bool DecodeFast(InflateState& s, const DecodeTable& literalLength, const DecodeT
 
     bool endOfBlock = false;
     bool bad = false;
-    while (in <= inLimit && out <= outLimit) {
-        RefillFromWord(b, in);
-        std::uint32_t e = LookUp(lengthTable, lengthMask, b);
+    RefillFromWord(b, in);
+    std::uint32_t e = lengthTable[b.bits & lengthMask];
+    do {
+        // The bits as they stood where the current code began: its extra bits are read from them.
+        std::uint64_t atCode = b.bits;
+        b.Drop(entry::CodeBits(e));
         if (e & entry::kLiteral) {
-            // Literals come in runs; two more fit in the bits already held (3 x 15 <= 56).
+            // Literals come in runs: two more fit in the bits already held.
+            std::uint32_t literal = entry::Value(e);
+            e = lengthTable[b.bits & lengthMask];
+            atCode = b.bits;
             b.Drop(entry::CodeBits(e));
-            *out++ = static_cast<std::uint8_t>(entry::Value(e));
-            e = LookUp(lengthTable, lengthMask, b);
+            *out++ = static_cast<std::uint8_t>(literal);
             if (e & entry::kLiteral) {
+                literal = entry::Value(e);
+                e = lengthTable[b.bits & lengthMask];
+                atCode = b.bits;
                 b.Drop(entry::CodeBits(e));
-                *out++ = static_cast<std::uint8_t>(entry::Value(e));
-                e = LookUp(lengthTable, lengthMask, b);
+                *out++ = static_cast<std::uint8_t>(literal);
                 if (e & entry::kLiteral) {
-                    b.Drop(entry::CodeBits(e));
-                    *out++ = static_cast<std::uint8_t>(entry::Value(e));
+                    literal = entry::Value(e);
+                    e = lengthTable[b.bits & lengthMask];
+                    RefillFromWord(b, in);
+                    *out++ = static_cast<std::uint8_t>(literal);
                     continue;
                 }
             }
-            RefillFromWord(b, in);
         }
-        if (e & (entry::kEndOfBlock | entry::kInvalid)) {
-            endOfBlock = (e & entry::kEndOfBlock) != 0;
-            bad = !endOfBlock;
+        if (e & entry::kExceptional) {
+            if (!(e & entry::kLink)) {
+                endOfBlock = (e & entry::kEndOfBlock) != 0;
+                bad = !endOfBlock;
+                break;
+            }
+            // A long code: its root bits are gone, the subtable resolves the rest.
+            e = lengthTable[entry::Value(e) + b.Peek(entry::SubtableBits(e))];
+            atCode = b.bits;
             b.Drop(entry::CodeBits(e));
-            break;
+            if (e & entry::kLiteral) {
+                const std::uint32_t literal = entry::Value(e);
+                e = lengthTable[b.bits & lengthMask];
+                RefillFromWord(b, in);
+                *out++ = static_cast<std::uint8_t>(literal);
+                continue;
+            }
+            if (e & entry::kExceptional) {
+                endOfBlock = (e & entry::kEndOfBlock) != 0;
+                bad = !endOfBlock;
+                break;
+            }
         }
-        const std::uint32_t length = entry::Value(e) + entry::ExtraValue(b.bits, e);
-        b.Drop(entry::CodeBits(e));
+        const std::uint32_t length = entry::Value(e) + entry::ExtraValue(atCode, e);
 
-        e = LookUp(distanceTable, distanceMask, b);
-        if (e & entry::kInvalid) {
-            bad = true;
-            break;
+        // The distance's root entry needs no more bits than are held, and the refill after its
+        // lookup leaves those bits as they are.
+        e = distanceTable[b.bits & distanceMask];
+        RefillFromWord(b, in);
+        if (e & entry::kExceptional) {
+            if (!(e & entry::kLink)) {
+                bad = true;
+                break;
+            }
+            b.Drop(entry::CodeBits(e));
+            e = distanceTable[entry::Value(e) + b.Peek(entry::SubtableBits(e))];
+            if (e & entry::kInvalid) {
+                bad = true;
+                break;
+            }
         }
-        const std::uint32_t back = entry::Value(e) + entry::ExtraValue(b.bits, e);
+        atCode = b.bits;
         b.Drop(entry::CodeBits(e));
+        const std::uint32_t back = entry::Value(e) + entry::ExtraValue(atCode, e);
         if (back > static_cast<std::size_t>(out - oldest)) {
             bad = true;
             break;
         }
+        e = lengthTable[b.bits & lengthMask];
+        RefillFromWord(b, in);
         out = CopyMatch(out, back, length);
-    }
+    } while (in <= inLimit && out < outLimit);
 
     s.bits = b;
     s.in.next = in;

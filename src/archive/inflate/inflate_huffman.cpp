@@ -1,18 +1,24 @@
 #include "archive/inflate/inflate_huffman.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
+#include <cstring>
 
 namespace vellumark::archive::inflate_detail {
 
 namespace {
 
-std::uint32_t ReverseBits(std::uint32_t code, unsigned length) {
-    std::uint32_t reversed = 0;
-    for (unsigned i = 0; i < length; ++i) {
-        reversed = reversed << 1 | (code & 1);
-        code >>= 1;
-    }
-    return reversed;
+// The bit-reversed form of the code after `reversed` among codes of `length` bits. Codes are
+// stored most significant bit first but read least significant first, so tables are indexed by
+// reversed codes; adding 1 to a code sets its lowest 0 bit and clears the bits below it, which in
+// the reversed form is the highest 0 bit below `length` and the bits above it. Moving on to
+// longer codes appends 0 bits to the code, which leaves the reversed form as it is.
+std::uint32_t NextReversed(std::uint32_t reversed, unsigned length) {
+    const std::uint32_t lastFree = std::bit_floor(reversed ^ ((1u << length) - 1));
+    // After the very last code of a complete code there is no next one; lastFree is 0 then, and
+    // the result is never used.
+    return (reversed & (lastFree - 1)) | lastFree;
 }
 
 // Stores `e` in every slot of a table of 2^width slots whose low `length` bits are `pattern`.
@@ -28,7 +34,6 @@ void FillReplicated(std::uint32_t* table, unsigned width, std::uint32_t pattern,
 CodeSet BuildDecodeTable(std::span<const std::uint8_t> lengths, const std::uint32_t* symbolEntries,
                          unsigned rootBits, DecodeTable& table) {
     table.rootBits = rootBits;
-    table.slots.assign(std::size_t{1} << rootBits, entry::kInvalidSlot);
 
     std::array<unsigned, kMaxCodeLength + 1> count{};
     for (std::uint8_t length : lengths) {
@@ -40,7 +45,12 @@ CodeSet BuildDecodeTable(std::span<const std::uint8_t> lengths, const std::uint3
         --longest;
     }
     if (longest == 0) {
+        table.slots.assign(std::size_t{1} << rootBits, entry::kInvalidSlot);
         return CodeSet::Complete;
+    }
+    unsigned shortest = 1;
+    while (count[shortest] == 0) {
+        ++shortest;
     }
 
     // Kraft's inequality, one length at a time: `left` is how many codes of the current length
@@ -67,43 +77,51 @@ CodeSet BuildDecodeTable(std::span<const std::uint8_t> lengths, const std::uint3
         }
     }
 
-    // Each length's first code (RFC 1951, 3.2.2 step 2). Codes are stored most significant bit
-    // first but read least significant first, so the tables are indexed by the reversed code.
-    std::array<std::uint32_t, kMaxCodeLength + 1> nextCode{};
-    std::uint32_t code = 0;
-    for (unsigned length = 1; length <= kMaxCodeLength; ++length) {
-        code = (code + count[length - 1]) << 1;
-        nextCode[length] = code;
+    // Codes no longer than the root, shortest first, go into a table that starts as wide as the
+    // shortest code and doubles with each longer length: the doubling copies the slots filled so
+    // far, which is exactly the replication a shorter code needs in a wider table, and slots no
+    // code reaches stay invalid as they started.
+    table.slots.resize(std::size_t{1} << rootBits);
+    std::uint32_t* const root = table.slots.data();
+    unsigned width = std::min(shortest, rootBits);
+    std::fill_n(root, std::size_t{1} << width, entry::kInvalidSlot);
+    unsigned i = 0;
+    std::uint32_t reversed = 0;
+    for (unsigned length = shortest; length <= rootBits; ++length) {
+        if (length > width) {
+            std::memcpy(root + (std::size_t{1} << width), root, (std::size_t{1} << width) * sizeof *root);
+            width = length;
+        }
+        for (unsigned n = count[length]; n > 0; --n, ++i) {
+            root[reversed] = entry::WithCode(symbolEntries[sorted[i]], length);
+            reversed = NextReversed(reversed, length);
+        }
     }
-    std::array<std::uint16_t, kMaxSymbolCount> reversed{};
-    for (unsigned i = 0; i < codes; ++i) {
-        const unsigned length = lengths[sorted[i]];
-        reversed[i] = static_cast<std::uint16_t>(ReverseBits(nextCode[length]++, length));
+    if (i == codes) {
+        return status;
     }
 
+    // Longer codes that share their first rootBits bits are neighbours in canonical order; they
+    // get one subtable, as wide as the longest of them needs.
+    std::array<std::uint16_t, kMaxSymbolCount> longReversed{};
+    for (unsigned j = i; j < codes; ++j) {
+        longReversed[j] = static_cast<std::uint16_t>(reversed);
+        reversed = NextReversed(reversed, lengths[sorted[j]]);
+    }
     const std::uint32_t rootMask = (1u << rootBits) - 1;
-    for (unsigned i = 0; i < codes;) {
-        const unsigned length = lengths[sorted[i]];
-        if (length <= rootBits) {
-            FillReplicated(table.slots.data(), rootBits, reversed[i], length,
-                           entry::WithCode(symbolEntries[sorted[i]], length));
-            ++i;
-            continue;
-        }
-        // Longer codes that share their first rootBits bits are neighbours in canonical order;
-        // they get one subtable, as wide as the longest of them needs.
-        const std::uint32_t prefix = reversed[i] & rootMask;
+    while (i < codes) {
+        const std::uint32_t prefix = longReversed[i] & rootMask;
         unsigned groupEnd = i;
-        while (groupEnd < codes && (reversed[groupEnd] & rootMask) == prefix) {
+        while (groupEnd < codes && (longReversed[groupEnd] & rootMask) == prefix) {
             ++groupEnd;
         }
-        const unsigned width = lengths[sorted[groupEnd - 1]] - rootBits;
+        const unsigned subtableWidth = lengths[sorted[groupEnd - 1]] - rootBits;
         const std::size_t start = table.slots.size();
-        table.slots.resize(start + (std::size_t{1} << width), entry::kInvalidSlot);
-        table.slots[prefix] = entry::Link(static_cast<std::uint32_t>(start), width, rootBits);
+        table.slots.resize(start + (std::size_t{1} << subtableWidth), entry::kInvalidSlot);
+        table.slots[prefix] = entry::Link(static_cast<std::uint32_t>(start), subtableWidth, rootBits);
         for (; i < groupEnd; ++i) {
             const unsigned rest = lengths[sorted[i]] - rootBits;
-            FillReplicated(table.slots.data() + start, width, reversed[i] >> rootBits, rest,
+            FillReplicated(table.slots.data() + start, subtableWidth, longReversed[i] >> rootBits, rest,
                            entry::WithCode(symbolEntries[sorted[i]], rest));
         }
     }

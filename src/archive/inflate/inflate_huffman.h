@@ -12,15 +12,19 @@ namespace vellumark::archive::inflate_detail {
 //               after the root bits) plus the extra bits that follow it, so a length or a
 //               distance is resolved with its extra bits by one lookup; or the root width for a
 //               link to a subtable
-//   bits  8-11  extra bits that follow the code (lengths and distances), or a subtable's width
+//   bits  8-11  the code's length again, which is where its extra bits start (lengths and
+//               distances); or a link's subtable width
 //   bits 12-15  kind: literal, end of block, link or invalid; none for a length or a distance
 //   bits 16-31  literal byte or code-length symbol, base length or distance, or subtable start
-// The alphabets' symbol entries leave bits 0-7 empty; WithCode fills them in when a table is built.
+// The alphabets' symbol entries hold the count of extra bits in bits 8-11 and leave bits 0-7
+// empty; WithCode turns them into table entries when a table is built.
 namespace entry {
 inline constexpr std::uint32_t kLiteral = 1u << 12;
 inline constexpr std::uint32_t kEndOfBlock = 1u << 13;
 inline constexpr std::uint32_t kLink = 1u << 14;
 inline constexpr std::uint32_t kInvalid = 1u << 15;
+// Everything but a literal, a length or a distance: one test sends the rare kinds aside.
+inline constexpr std::uint32_t kExceptional = kEndOfBlock | kLink | kInvalid;
 // Slots no code reaches, and symbols that exist only to be rejected (286, 287; distances 30, 31).
 inline constexpr std::uint32_t kInvalidSlot = kInvalid;
 
@@ -37,27 +41,33 @@ constexpr std::uint32_t Link(std::uint32_t start, std::uint32_t width, std::uint
     return kLink | start << 16 | width << 8 | rootBits;
 }
 
-constexpr unsigned ExtraBits(std::uint32_t e) {
-    return (e >> 8) & 0xF;
+// A symbol entry's count of extra bits.
+constexpr unsigned ExtraBits(std::uint32_t symbolEntry) {
+    return (symbolEntry >> 8) & 0xF;
 }
-// A symbol's entry for a code of `codeLength` bits (what is left after the root in a subtable).
+// A symbol's table entry for a code of `codeLength` bits (what is left after the root in a
+// subtable).
 constexpr std::uint32_t WithCode(std::uint32_t symbolEntry, unsigned codeLength) {
-    return symbolEntry | (codeLength + ExtraBits(symbolEntry));
+    return (symbolEntry & ~std::uint32_t{0xFFF}) | codeLength << 8 | (codeLength + ExtraBits(symbolEntry));
 }
 
 // Bits the entry consumes: code and extra bits (see above).
 constexpr unsigned CodeBits(std::uint32_t e) {
     return e & 0xFF;
 }
+// A link's subtable width.
+constexpr unsigned SubtableBits(std::uint32_t e) {
+    return (e >> 8) & 0xF;
+}
 constexpr std::uint32_t Value(std::uint32_t e) {
     return e >> 16;
 }
 // The value of a length's or distance's extra bits, given the stream's bits as they stood when
-// its code began (the extra bits follow the code; at most 15 + 13 bits in all).
+// its code began: the bits the entry consumes, less the code's own.
 constexpr std::uint32_t ExtraValue(std::uint64_t bitsAtCode, std::uint32_t e) {
-    const unsigned consumed = CodeBits(e);
-    return static_cast<std::uint32_t>((bitsAtCode & ((std::uint64_t{1} << consumed) - 1)) >>
-                                      (consumed - ExtraBits(e)));
+    // A length's or distance's entry has no kind bits, so bits 8-15 are the code's length alone.
+    return static_cast<std::uint32_t>((bitsAtCode & ((std::uint64_t{1} << CodeBits(e)) - 1)) >>
+                                      static_cast<std::uint8_t>(e >> 8));
 }
 } // namespace entry
 

@@ -24,8 +24,10 @@ class EntryInput {
 public:
     // Bytes read from the source at most per call.
     static constexpr std::size_t kReadPiece = 64 * 1024;
-    // Unread bytes the fast decoding loop needs in hand: two 8-byte word refills per step.
-    static constexpr std::size_t kFastMargin = 16;
+    // Unread bytes the fast decoding loop needs in hand when it checks the input: it refills at
+    // most three times before it checks again (once on entry, twice in a step), and each word
+    // refill reads 8 bytes and moves on by at most 7.
+    static constexpr std::size_t kFastMargin = 3 * 8;
 
     EntryInput(CompressedInput& source, std::uint32_t compressedSize);
 

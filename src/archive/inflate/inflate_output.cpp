@@ -5,7 +5,7 @@
 namespace vellumark::archive::inflate_detail {
 
 OutputWindow::OutputWindow(DecodedOutput& sink)
-    : sink_(sink), buffer_(new std::uint8_t[kHistory + kPieceCount * kPiece + kSlack]) {
+    : sink_(sink), buffer_(new std::uint8_t[kHistory + kPieceCount * kPiece + kOverflow]) {
     pieces_ = buffer_.get() + kHistory;
     next = pieces_;
     oldest = pieces_;

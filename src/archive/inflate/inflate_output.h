@@ -15,22 +15,30 @@ struct OutputRefused : std::runtime_error {
 };
 
 // Decoded bytes on their way out. The buffer holds the 32 KB of history a back-reference may
-// reach into, then room for a few 32 KB pieces, then a little slack that lets a match copy move
-// whole words past its end. Completed pieces leave in one Write; the last 32 KB before the first
-// kept byte move down to become the history. Memory stays fixed however long the entry is.
+// reach into, then room for a few 32 KB pieces, then an overflow area. A decoding step may start
+// anywhere before the pieces' end and runs on into the overflow; once `next` has reached the
+// pieces' end, every completed piece leaves in one Write and the last 32 KB written move down to
+// become the history, followed by the few bytes that spilled into the overflow. So a flush moves
+// little more than the history, and the fast loop runs until the pieces are full.
 //
-//   [ history 32 KB ][ piece ][ piece ][ piece ][ piece ][ slack ]
-//   ^ buffer          ^ pieces                            ^ piecesEnd
+//   [ history 32 KB ][ piece ][ piece ][ piece ][ piece ][ overflow ]
+//   ^ buffer          ^ pieces                            ^ PiecesEnd()
+//
+// Memory stays fixed however long the entry is.
 class OutputWindow {
 public:
     static constexpr std::size_t kPiece = 32768;
     static constexpr std::size_t kHistory = 32768;
     static constexpr std::size_t kPieceCount = 4;
     static constexpr std::size_t kLongestMatch = 258;
-    // The most one decoding step writes: two literals, then a longest match.
+    // The most one decoding step writes: two literals, then a longest match (three literals are
+    // fewer).
     static constexpr std::size_t kMostPerStep = 2 + kLongestMatch;
-    // Word copies may write this far past a match's end.
-    static constexpr std::size_t kSlack = 32;
+    // Word copies may write this far past a match's end (see CopyMatch).
+    static constexpr std::size_t kSlack = 64;
+    // A step that starts just before PiecesEnd() ends within this.
+    static constexpr std::size_t kOverflow = kMostPerStep + kSlack;
+    static_assert(kOverflow < kPiece, "what spills over must fit in the piece being filled");
 
     explicit OutputWindow(DecodedOutput& sink);
 
@@ -40,13 +48,15 @@ public:
     // back-reference may not reach before it (the window starts empty, not with stale bytes).
     const std::uint8_t* oldest;
 
+    // Decoding steps may start while `next` is before PiecesEnd(); each one writes at most
+    // kOverflow bytes from where it starts.
     std::uint8_t* PiecesEnd() const { return pieces_ + kPieceCount * kPiece; }
-    std::size_t Room() const { return static_cast<std::size_t>(PiecesEnd() - next); }
+    // Bytes that may be written from `next` on without passing PiecesEnd(); 0 once it is passed.
+    std::size_t Room() const { return next < PiecesEnd() ? static_cast<std::size_t>(PiecesEnd() - next) : 0; }
 
-    // Makes room for at least one decoding step, writing the pieces completed so far. `next`
-    // never passes PiecesEnd(): every writer checks Room() or stays within kMostPerStep of it.
+    // Makes room for at least one decoding step, writing the pieces completed so far.
     void MakeRoom() {
-        if (Room() < kMostPerStep) {
+        if (next >= PiecesEnd()) {
             WriteWholePieces();
         }
     }

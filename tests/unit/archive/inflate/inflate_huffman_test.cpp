@@ -38,7 +38,7 @@ std::pair<std::uint32_t, unsigned> Decode(const DecodeTable& t, std::uint32_t co
     if (e & entry::kLink) {
         used = entry::CodeBits(e);
         bits >>= used;
-        e = t.slots[entry::Value(e) + (bits & ((1u << entry::ExtraBits(e)) - 1))];
+        e = t.slots[entry::Value(e) + (bits & ((1u << entry::SubtableBits(e)) - 1))];
     }
     return {e, used + entry::CodeBits(e)};
 }

@@ -114,7 +114,7 @@ BookExtraction::BookExtraction(ExtractionState& state, const std::string& extrac
     archiveBytes_ = reader.Size() - std::min(start, reader.Size());
 
     ArchiveWalk walk(reader, start);
-    std::string lastName;
+    std::size_t lastFile = kNoEntry;
     while (auto walkedEntry = walk.Next()) {
         if (StopRequested()) {
             stopped_ = true;
@@ -129,19 +129,23 @@ BookExtraction::BookExtraction(ExtractionState& state, const std::string& extrac
         state.ExtractedFileList.push_back(state.ExtractRoot + plan.item);
         const auto& h = walkedEntry->header;
         const std::uint64_t next = std::max(walkedEntry->dataEnd, walkedEntry->headerOffset);
-        entries_.push_back({walkedEntry->name, h.flags, h.method, h.compressedSize, h.crc32,
+        entries_.push_back({std::move(walkedEntry->name), h.flags, h.method, h.compressedSize, h.crc32,
                             walkedEntry->headerOffset, walkedEntry->dataOffset, walkedEntry->dataEnd,
                             next - walkedEntry->headerOffset});
+        const std::size_t index = entries_.size() - 1;
         const auto [group, added] = groupByKey_.try_emplace(support::AsciiLower(plan.item), groups_.size());
         if (added) {
-            groups_.emplace_back();
+            groups_.push_back({index, index, GroupState::Waiting});
+        } else {
+            Group& chain = groups_[group->second];
+            entries_[chain.last].nextInGroup = index;
+            chain.last = index;
         }
-        groups_[group->second].entries.push_back(entries_.size() - 1);
         if (plan.kind == EntryPlan::Kind::File) {
-            lastName = walkedEntry->name;
+            lastFile = index;
         }
     }
-    RecordWalkEnd(walk, reader, lastName, walked_);
+    RecordWalkEnd(walk, reader, lastFile == kNoEntry ? std::string() : entries_[lastFile].name, walked_);
     findings_.resize(entries_.size());
 }
 
@@ -219,7 +223,7 @@ void BookExtraction::ExtractRest(unsigned workers) {
 }
 
 void BookExtraction::WriteGroup(std::size_t group, Worker& worker) {
-    for (const std::size_t index : groups_[group].entries) {
+    for (std::size_t index = groups_[group].first; index != kNoEntry; index = entries_[index].nextInGroup) {
         if (StopRequested()) {
             stopped_ = true;
             break;

@@ -72,7 +72,9 @@ private:
         std::uint64_t dataOffset = 0;
         std::uint64_t dataEnd = 0;
         std::uint64_t span = 0; // from its header to the next one: the archive bytes it stands for
+        std::size_t nextInGroup = kNoEntry; // the group's next entry in archive order
     };
+    static constexpr std::size_t kNoEntry = static_cast<std::size_t>(-1);
     // What writing one entry met; kept per entry so that the result lists them in archive order.
     struct Finding {
         bool begun = false;
@@ -82,8 +84,10 @@ private:
         bool damaged = false;
     };
     enum class GroupState { Waiting, Running, Done };
+    // Most groups hold one entry; the others chain theirs through Entry::nextInGroup.
     struct Group {
-        std::vector<std::size_t> entries; // in archive order
+        std::size_t first = 0;
+        std::size_t last = 0;
         GroupState state = GroupState::Waiting;
     };
     class Worker;

@@ -17,6 +17,7 @@ std::string JoinPath(const RelativePath& path) {
 }
 
 StoredNames::StoredNames(const std::string& root, const std::vector<std::string>& extractedFiles) {
+    RelativePath lastFolders;
     for (const auto& item : extractedFiles) {
         if (item.size() <= root.size() || item.compare(0, root.size(), root) != 0) {
             continue;
@@ -26,7 +27,14 @@ StoredNames::StoredNames(const std::string& root, const std::vector<std::string>
         if (!path || path->empty()) {
             continue;
         }
-        const std::size_t folderDepth = isFolder ? path->size() : path->size() - 1;
+        std::size_t folderDepth = isFolder ? path->size() : path->size() - 1;
+        // Consecutive names mostly share their folders, which are then known already.
+        const RelativePath folders(path->begin(), path->begin() + static_cast<std::ptrdiff_t>(folderDepth));
+        if (folders == lastFolders) {
+            folderDepth = 0;
+        } else {
+            lastFolders = folders;
+        }
         for (std::size_t depth = 1; depth <= folderDepth; ++depth) {
             const RelativePath folder(path->begin(), path->begin() + static_cast<std::ptrdiff_t>(depth));
             std::string joined = JoinPath(folder);

@@ -127,11 +127,9 @@ BookExtraction::BookExtraction(ExtractionState& state, const std::string& extrac
             continue;
         }
         state.ExtractedFileList.push_back(state.ExtractRoot + plan.item);
-        const auto& h = walkedEntry->header;
         const std::uint64_t next = std::max(walkedEntry->dataEnd, walkedEntry->headerOffset);
-        entries_.push_back({std::move(walkedEntry->name), h.flags, h.method, h.compressedSize, h.crc32,
-                            walkedEntry->headerOffset, walkedEntry->dataOffset, walkedEntry->dataEnd,
-                            next - walkedEntry->headerOffset});
+        entries_.push_back({std::move(walkedEntry->name), walkedEntry->header, walkedEntry->headerOffset,
+                            walkedEntry->dataOffset, walkedEntry->dataEnd, next - walkedEntry->headerOffset});
         const std::size_t index = entries_.size() - 1;
         const auto [group, added] = groupByKey_.try_emplace(support::AsciiLower(plan.item), groups_.size());
         if (added) {
@@ -272,10 +270,10 @@ void BookExtraction::WriteEntry(std::size_t index, Worker& worker) {
     bool outputFailed = false;
     bool damaged = false;
     // Encrypted entries, and methods the viewer does not decode, are left as empty files.
-    if ((entry.flags & kFlagEncrypted) != 0 ||
-        (entry.method != kMethodStored && entry.method != kMethodDeflated)) {
+    if ((entry.header.flags & kFlagEncrypted) != 0 ||
+        (entry.header.method != kMethodStored && entry.header.method != kMethodDeflated)) {
         finding.unsupported = true;
-    } else if (entry.method == kMethodStored) {
+    } else if (entry.header.method == kMethodStored) {
         switch (CopyStoredEntry(worker.reader, entry.dataOffset, entry.dataEnd, out, count)) {
         case StoredCopy::Complete:
             break;
@@ -292,7 +290,7 @@ void BookExtraction::WriteEntry(std::size_t index, Worker& worker) {
     } else {
         EntryDataInput data(worker.reader, entry.dataOffset, entry.dataEnd);
         WatchedInput input(data, stopAsked_, count);
-        switch (InflateEntry(input, entry.compressedSize, out)) {
+        switch (InflateEntry(input, entry.header.compressedSize, out)) {
         case InflateResult::Complete:
             break;
         case InflateResult::DataError:
@@ -312,7 +310,7 @@ void BookExtraction::WriteEntry(std::size_t index, Worker& worker) {
     if (!finding.unsupported) {
         if (outputFailed || closed != 0) {
             finding.unwritten = true;
-        } else if (damaged || (options_.verifyCrc && out.Crc() != entry.crc32)) {
+        } else if (damaged || (options_.verifyCrc && out.Crc() != entry.header.crc32)) {
             finding.damaged = true;
         }
     }

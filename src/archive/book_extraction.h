@@ -2,6 +2,7 @@
 
 #include "archive/extract.h"
 #include "archive/extraction_seams.h"
+#include "archive/local_header.h"
 #include "support/unique_fd.h"
 
 #include <atomic>
@@ -64,10 +65,7 @@ public:
 private:
     struct Entry {
         std::string name; // as stored
-        std::uint16_t flags = 0;
-        std::uint16_t method = 0;
-        std::uint32_t compressedSize = 0;
-        std::uint32_t crc32 = 0;
+        LocalHeader header;
         std::uint64_t headerOffset = 0;
         std::uint64_t dataOffset = 0;
         std::uint64_t dataEnd = 0;

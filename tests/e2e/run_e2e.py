@@ -107,6 +107,16 @@ def read(path):
         return f.read()
 
 
+def exit_and_expect_no_folder(case, viewer, folder):
+    """Clicks Exit; the viewer ends well and its private folder is gone."""
+    case.click_button("Exit")
+    code = viewer.wait_for_exit()
+    if code != 0:
+        raise TestFailure(f"the viewer ended with status {code}")
+    if os.path.exists(folder):
+        raise TestFailure(f"the private folder {folder} is still there")
+
+
 # ---------------------------------------------------------------------------------------------
 
 
@@ -238,12 +248,7 @@ def exit_cleans_up(case):
     folder = viewer.private_folder()
     page = os.path.join(folder, "secret.html")
     wait_until("the page file stored again", lambda: b"classified words" not in read(page), timeout=10)
-    case.click_button("Exit")
-    code = viewer.wait_for_exit()
-    if code != 0:
-        raise TestFailure(f"the viewer ended with status {code}")
-    if os.path.exists(folder):
-        raise TestFailure(f"the private folder {folder} is still there")
+    exit_and_expect_no_folder(case, viewer, folder)
     for root, _, files in os.walk(viewer.home):
         for name in files:
             if name != "viewer.log" and b"classified words" in read(os.path.join(root, name)):
@@ -1031,12 +1036,7 @@ def big_book_links_before_the_rest(case):
     folder = viewer.private_folder()
     viewer.click(*case.page_point())
     case.expect_page(GREEN, "the book's last page, through the first page's link")
-    case.click_button("Exit")
-    code = viewer.wait_for_exit()
-    if code != 0:
-        raise TestFailure(f"the viewer ended with status {code}")
-    if os.path.exists(folder):
-        raise TestFailure(f"the private folder {folder} is still there")
+    exit_and_expect_no_folder(case, viewer, folder)
 
 
 CASES = {f.__name__: f for f in (

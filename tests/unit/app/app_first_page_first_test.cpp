@@ -79,13 +79,7 @@ TEST_F(FirstPageFirstTest, WhatNeedsTheRestWaitsForTheWholeBook) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        support::RemovePrivateFolder(state.TempFolder);
-        state = ViewerState{};
-        state.TempFolder = support::MakePrivateTempFolder();
-        state.PagePasswordFolder = configDir.path();
-        state.Extraction.SourceExe = books / "book.zip";
-        form.reset();
-        std::filesystem::current_path(startDir.path());
+        StartAnotherViewer();
         WriteStagedBook();
         Form().FormCreate();
         ASSERT_FALSE(Written("other/page.htm"));

@@ -123,16 +123,10 @@ TEST_F(StartupTest, AMissingFirstFileStopsStartupWithItsMessage) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         WriteBook({{"docs/page.htm", "x"}, {"KESTRA.CFG", "[Window]\nWidth=1\nSizeable=0\nCaption=C"}});
-        support::RemovePrivateFolder(state.TempFolder);
-        state = ViewerState{};
-        state.TempFolder = support::MakePrivateTempFolder();
-        state.PagePasswordFolder = configDir.path();
-        state.Extraction.SourceExe = books / "book.zip";
+        StartAnotherViewer();
         state.Arguments = c.arguments;
         boxes.shown.clear();
         window = FakeMainWindowView{};
-        form.reset();
-        std::filesystem::current_path(startDir.path());
 
         Form().FormCreate();
         ASSERT_EQ(BoxTexts(), std::vector<std::string>{c.expectedText});
@@ -180,14 +174,8 @@ TEST_F(StartupTest, NothingToShowIsExplainedInWordsTheReaderCanActOn) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        support::RemovePrivateFolder(state.TempFolder);
-        state = ViewerState{};
-        state.TempFolder = support::MakePrivateTempFolder();
-        state.PagePasswordFolder = configDir.path();
-        state.Extraction.SourceExe = books / "book.zip";
+        StartAnotherViewer();
         boxes.shown.clear();
-        form.reset();
-        std::filesystem::current_path(startDir.path());
         std::filesystem::remove(books / "book.zip");
         if (!c.bookBytes.empty()) {
             books.Write("book.zip", c.bookBytes);
@@ -347,17 +335,11 @@ TEST_F(StartupTest, TheConfigurationIsFoundInAnyLetterCase) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        support::RemovePrivateFolder(state.TempFolder);
-        state = ViewerState{};
-        state.TempFolder = support::MakePrivateTempFolder();
-        state.PagePasswordFolder = configDir.path();
-        state.Extraction.SourceExe = books / "book.zip";
+        StartAnotherViewer();
         inputs = testing::FakeInputBox{};
         inputs.answers.push_back("Quill");
         window = FakeMainWindowView{};
         browser = testing::FakeBrowserControl{};
-        form.reset();
-        std::filesystem::current_path(startDir.path());
         WriteBook(c.files);
 
         Form().FormCreate();

@@ -42,6 +42,18 @@ protected:
         books.Write("book.zip", BuildZip(entries));
     }
 
+    // A viewer process as the next start of the book would have it: a new private folder, a state
+    // of its own and a new form; the fakes are left to the caller.
+    void StartAnotherViewer() {
+        form.reset();
+        support::RemovePrivateFolder(state.TempFolder);
+        state = app::ViewerState{};
+        state.TempFolder = support::MakePrivateTempFolder();
+        state.PagePasswordFolder = configDir.path();
+        state.Extraction.SourceExe = books / "book.zip";
+        std::filesystem::current_path(startDir.path());
+    }
+
     app::TForm1& Form() {
         if (!form) {
             form = std::make_unique<app::TForm1>(

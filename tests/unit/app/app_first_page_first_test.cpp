@@ -96,7 +96,7 @@ TEST_F(FirstPageFirstTest, ClosingDuringTheRestRemovesEverything) {
     std::vector<std::pair<std::string, std::string>> files{{"index.html", "<p>first</p>"}};
     for (int i = 0; i < 200; ++i) {
         files.emplace_back("part" + std::to_string(i % 9) + "/page" + std::to_string(i) + ".htm",
-                           std::string(64 * 1024, static_cast<char>('a' + i % 26)));
+                           std::string(std::size_t{64} * 1024, static_cast<char>('a' + i % 26)));
     }
     WriteBook(files);
     Form().FormCreate();

@@ -179,12 +179,7 @@ protected:
     }
     // Ends this run and starts the book again, as a new viewer process would.
     void Restart() {
-        form.reset();
-        support::RemovePrivateFolder(state.TempFolder);
-        state = app::ViewerState{};
-        state.TempFolder = support::MakePrivateTempFolder();
-        state.PagePasswordFolder = configDir.path();
-        state.Extraction.SourceExe = books / "book.zip";
+        StartAnotherViewer();
         state.ZoomStateFolder = stateRoot / "vellumark";
         browser.calls.clear();
     }

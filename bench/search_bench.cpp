@@ -65,6 +65,7 @@ public:
     void CopyToClipboard() override {}
     void StopSound() override {}
     void SetTextSelectionEnabled(bool) override {}
+    void SetReadDeadline(std::chrono::milliseconds) override {}
     std::string navigated;
 };
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the house rules (scripts/check.sh), then builds and runs every
-# test: the unit and end-to-end tests, the unit tests again under AddressSanitizer + UBSan, and the
+# test (building every benchmark program too, without running them): the unit and end-to-end tests, the unit tests again under AddressSanitizer + UBSan, and the
 # fuzz targets for a minute each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,8 +22,9 @@ if command -v ccache >/dev/null; then
 fi
 
 # Configuring writes the compile_commands.json that the check's clang-tidy step reads.
+# The benchmark programs are built (not run) too, so none of them can stop compiling unnoticed.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELLUMARK_WERROR=ON \
-  -DVELLUMARK_BUILD_TESTS=ON -DVELLUMARK_BUILD_VIEWER=ON "${launcher[@]}"
+  -DVELLUMARK_BUILD_TESTS=ON -DVELLUMARK_BUILD_VIEWER=ON -DVELLUMARK_BUILD_BENCH=ON "${launcher[@]}"
 echo "== house rules"
 scripts/check.sh --build-dir build
 
@@ -33,7 +34,8 @@ ctest --test-dir build --output-on-failure -j "$jobs" --output-junit "$logs/main
 
 echo "== unit tests under AddressSanitizer + UBSan"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELLUMARK_WERROR=ON \
-  -DVELLUMARK_SANITIZE=ON -DVELLUMARK_BUILD_VIEWER=OFF -DVELLUMARK_BUILD_TESTS=ON "${launcher[@]}"
+  -DVELLUMARK_SANITIZE=ON -DVELLUMARK_BUILD_VIEWER=OFF -DVELLUMARK_BUILD_TESTS=ON -DVELLUMARK_BUILD_BENCH=OFF \
+  "${launcher[@]}"
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" -L unit --output-junit "$logs/asan.xml"

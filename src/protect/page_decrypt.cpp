@@ -366,7 +366,79 @@ private:
     std::string plain_; // the current piece unscrambled
 };
 
+// Keeps the first bytes written, up to a limit.
+class KeepingSink : public TextSink {
+public:
+    KeepingSink(std::string& kept, std::size_t keep) : kept_(kept), keep_(keep) {}
+    void Write(std::string_view bytes) override {
+        kept_.append(bytes.substr(0, keep_ - std::min(keep_, kept_.size())));
+    }
+    void CutBackTo(std::uint64_t size) override {
+        if (size < kept_.size()) {
+            kept_.resize(static_cast<std::size_t>(size));
+        }
+    }
+
+private:
+    std::string& kept_;
+    std::size_t keep_;
+};
+
 } // namespace
+
+// The decoder of an unanswered page, with the sink and the refusing check it holds on to.
+class UnansweredPage::Decoding {
+public:
+    Decoding(UnansweredPage& page, std::size_t keep)
+        : sink_(page.shown_, keep), check_([&page](const std::string&, const std::string&) {
+              // The decoder has taken back the comment's line: what is kept now is all the page
+              // shows before it. The refusal line it writes next is cut off again below.
+              page.asksPassword_ = true;
+              page.shownBeforeComment_ = page.shown_.size();
+              return false;
+          }),
+          decoder_(check_, sink_) {}
+
+    PageDecoder& Decoder() { return decoder_; }
+
+private:
+    KeepingSink sink_;
+    PagePasswordCheck check_;
+    PageDecoder decoder_;
+};
+
+UnansweredPage::UnansweredPage(std::size_t keep) : keep_(keep) {
+    decoding_ = std::make_unique<Decoding>(*this, keep_);
+}
+
+UnansweredPage::~UnansweredPage() = default;
+
+bool UnansweredPage::Feed(std::string_view storedPiece) {
+    const bool more = decoding_->Decoder().Feed(storedPiece);
+    if (asksPassword_) {
+        shown_.resize(std::min(shown_.size(), shownBeforeComment_));
+    }
+    return more;
+}
+
+void UnansweredPage::Finish() {
+    decoding_->Decoder().Finish();
+    if (asksPassword_) {
+        shown_.resize(std::min(shown_.size(), shownBeforeComment_));
+    }
+}
+
+void ReadUnansweredPage(const std::string& path, UnansweredPage& page) {
+    support::FileReader reader(path);
+    std::vector<char> piece(PageReadPieceSize);
+    for (;;) {
+        const std::size_t got = reader.Read(piece.data(), piece.size());
+        if (got == 0 || !page.Feed(std::string_view(piece.data(), got))) {
+            break;
+        }
+    }
+    page.Finish();
+}
 
 std::string DecryptPageBytes(std::string_view storedBytes, const PagePasswordCheck& check,
                              std::size_t pieceSize) {

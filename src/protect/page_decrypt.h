@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -58,5 +59,41 @@ DecryptOutcome DecryptPageFile(const std::string& source, const std::string& des
 // The same on bytes in memory, read in pieces of `pieceSize` bytes (any size gives the same text).
 std::string DecryptPageBytes(std::string_view storedBytes, const PagePasswordCheck& check,
                              std::size_t pieceSize = PageReadPieceSize);
+
+// What a page shows to a reader who gives no password, worked out without asking anything: whether
+// it holds a password comment (it then asks for a password when opened), and the start of the text
+// it shows before its first one (all of it when it has none). Lists of pages read a page through
+// here, so they never show more of it than the page itself shows unanswered. Fed the stored bytes in
+// pieces of any size, with only the kept text held in memory.
+class UnansweredPage {
+public:
+    // `keep`: how many bytes of the shown text are kept.
+    explicit UnansweredPage(std::size_t keep);
+    ~UnansweredPage();
+    UnansweredPage(const UnansweredPage&) = delete;
+    UnansweredPage& operator=(const UnansweredPage&) = delete;
+
+    // Feeds the next stored bytes. False once the page shows nothing more (a password comment, or
+    // byte 26): the rest need not be fed.
+    bool Feed(std::string_view storedPiece);
+    // The stored page has no more bytes.
+    void Finish();
+
+    bool AsksPassword() const { return asksPassword_; }
+    // The first `keep` bytes of the text shown before the first password comment.
+    const std::string& ShownText() const { return shown_; }
+
+private:
+    class Decoding;
+    std::unique_ptr<Decoding> decoding_;
+    std::size_t keep_;
+    bool asksPassword_ = false;
+    std::string shown_;
+    std::size_t shownBeforeComment_ = 0;
+};
+
+// Reads the page file at `path` whole into `page` (fed and finished). Raises support::IoError when
+// the file cannot be read.
+void ReadUnansweredPage(const std::string& path, UnansweredPage& page);
 
 } // namespace vellumark::protect

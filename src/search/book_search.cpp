@@ -1,10 +1,10 @@
 #include "search/book_search.h"
 
 #include "archive/find_pattern.h"
+#include "search/listed_page.h"
 #include "search/page_text.h"
 #include "search/phrase_list.h"
 #include "support/paths.h"
-#include "support/windows_text.h"
 
 #include <algorithm>
 #include <iterator>
@@ -22,6 +22,7 @@ namespace {
 struct EntryFinding {
     bool found = false;
     std::string title; // only when the page matches
+    bool asksPassword = false;
 };
 
 // Searches one page's bytes as they are decoded, keeping only its head, and leaves its title behind
@@ -37,8 +38,10 @@ public:
         finding_.found = scanner_.Found() || codePageScanner_.Found();
         // The title is made here, so that a page found keeps a short title, not its head.
         if (finding_.found) {
-            const std::string head = scanner_.Found() ? head_ : support::Windows1252ToUtf8(head_);
-            finding_.title = PageTitle(item_, head, IsHtmlPage(item_));
+            unanswered_.Finish();
+            const ListedPage listed = ListPage(item_, head_, unanswered_, !scanner_.Found());
+            finding_.title = listed.title;
+            finding_.asksPassword = listed.asksPassword;
         }
     }
     PageScanOutput(const PageScanOutput&) = delete;
@@ -50,6 +53,9 @@ public:
         }
         scanner_.Feed({data, n});
         codePageScanner_.Feed({data, n});
+        if (unansweredOpen_) {
+            unansweredOpen_ = unanswered_.Feed({reinterpret_cast<const char*>(data), n});
+        }
     }
 
 private:
@@ -58,6 +64,9 @@ private:
     // Never finds anything when the phrase has no other form (an empty pattern).
     archive::FoldedPatternScanner codePageScanner_;
     std::string head_;
+    // What the page shows without its passwords, up to its first password comment.
+    protect::UnansweredPage unanswered_{kTitleHead};
+    bool unansweredOpen_ = true;
     EntryFinding& finding_;
 };
 
@@ -100,7 +109,7 @@ BookSearchResult SearchBookPages(const archive::ExtractionState& state, std::str
             continue;
         }
         const bool isHtml = IsHtmlPage(items[index]);
-        (isHtml ? html : other).push_back({items[index], finding.title});
+        (isHtml ? html : other).push_back({items[index], finding.title, finding.asksPassword});
     }
     result.pages = std::move(html);
     std::move(other.begin(), other.end(), std::back_inserter(result.pages));

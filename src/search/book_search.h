@@ -12,6 +12,8 @@ namespace vellumark::search {
 struct BookPageMatch {
     std::string item; // below the extraction folder
     std::string title;
+    // The page asks for a password: its title is all that may be shown of it (see ListPage).
+    bool asksPassword = false;
 };
 
 struct BookSearchResult {

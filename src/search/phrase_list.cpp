@@ -1,6 +1,8 @@
 #include "search/phrase_list.h"
 
 #include "archive/find_pattern.h"
+#include "search/listed_page.h"
+#include "support/io_error.h"
 #include "support/paths.h"
 #include "support/text_helpers.h"
 #include "support/windows_text.h"
@@ -31,7 +33,20 @@ PhraseListRow MakeRow(const std::string& path, std::uint64_t offset, std::size_t
     PhraseListRow row;
     row.path = path;
     row.html = html;
-    row.title = PageTitle(path, text(ReadBytes(path, 0, kTitleHead)), html);
+    protect::UnansweredPage page(kTitleHead);
+    try {
+        protect::ReadUnansweredPage(path, page);
+    } catch (const support::IoError&) {
+        // Unreadable now: nothing of it is known to be free to show, so it keeps only its name.
+        row.title = PageTitle(path, {}, false);
+        return row;
+    }
+    const ListedPage listed = ListPage(path, ReadBytes(path, 0, kTitleHead), page, codePage);
+    row.title = listed.title;
+    row.asksPassword = listed.asksPassword;
+    if (row.asksPassword) {
+        return row;
+    }
     const std::uint64_t start = offset > kSnippetBefore ? offset - kSnippetBefore : 0;
     const std::string context =
         ReadBytes(path, start, static_cast<std::size_t>(offset - start) + length + kSnippetAfter);

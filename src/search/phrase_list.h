@@ -17,6 +17,8 @@ struct PhraseListRow {
     std::string title;
     Snippet snippet; // the text around the first match, the match marked
     bool html = false;
+    // The page asks for a password: listed by its title alone, its snippet empty (see ListPage).
+    bool asksPassword = false;
 };
 
 // Receives the rows of one listing as they are found, on the thread that runs the listing.

@@ -1,12 +1,17 @@
 #include "search/phrase_list_pane.h"
 
+#include "search/listed_page.h"
+
 #include <utility>
 
 namespace vellumark::search {
 namespace {
 
 ui::PhraseListEntry EntryOf(const PhraseListRow& row) {
-    return {row.title, row.snippet.text, row.snippet.markStart, row.snippet.markLength};
+    if (row.asksPassword) {
+        return {row.title, std::string(kAsksPasswordNote), 0, 0, true};
+    }
+    return {row.title, row.snippet.text, row.snippet.markStart, row.snippet.markLength, false};
 }
 
 } // namespace

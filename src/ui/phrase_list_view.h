@@ -16,6 +16,8 @@ struct PhraseListEntry {
     std::string text;
     std::size_t markStart = 0; // byte offset of the match in text
     std::size_t markLength = 0;
+    // `text` is a note about the page (it asks for a password), not the page's own text.
+    bool note = false;
 };
 
 // The window that lists every page holding a phrase: a phrase box, the list, a count line and a

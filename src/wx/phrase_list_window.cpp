@@ -33,6 +33,9 @@ wxString Escaped(const std::string& text) {
 
 wxString RowMarkup(const ui::PhraseListEntry& entry) {
     const std::string& text = entry.text;
+    if (entry.note) {
+        return "<b>" + Escaped(entry.title) + "</b><br><font size=\"-1\"><i>" + Escaped(text) + "</i></font>";
+    }
     const std::size_t start = std::min(entry.markStart, text.size());
     const std::size_t length = std::min(entry.markLength, text.size() - start);
     return "<b>" + Escaped(entry.title) + "</b><br><font size=\"-1\">" + Escaped(text.substr(0, start)) +

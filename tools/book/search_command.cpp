@@ -4,6 +4,7 @@
 #include "commands.h"
 #include "console_message_box.h"
 #include "search/book_search.h"
+#include "search/listed_page.h"
 #include "tool_error.h"
 
 #include <algorithm>
@@ -20,7 +21,10 @@ constexpr unsigned kMostWorkers = 8;
 constexpr const char* SearchHelp = R"(Usage: vellumark-book search BOOK PHRASE
 
 Lists every page of BOOK that holds PHRASE, one line per page: its path in the
-book, a tab, and its title (the page's <title>, else its file name). The rules
+book, a tab, and its title (the page's <title>, else its file name). A page
+with a password comment is listed by its title alone, read from what it shows
+before the comment, followed by a tab and "Asks for a password"; nothing of its
+text or its comment is printed. The rules
 are those of the viewer's search: the pages are the files with ".htm" or ".txt"
 anywhere in their path, each is searched as stored, and ASCII letters match in
 either case; a page that lacks PHRASE but holds its Windows-1252 form (a page
@@ -66,7 +70,12 @@ int RunSearch(const std::vector<std::string>& args) {
         const auto& scan = found.scan;
         app::ShowExtractionProblems(scan.problems, boxes);
         for (const auto& page : found.pages) {
-            std::printf("%s\t%s\n", page.item.c_str(), page.title.c_str());
+            if (page.asksPassword) {
+                std::printf("%s\t%s\t%s\n", page.item.c_str(), page.title.c_str(),
+                            std::string(search::kAsksPasswordNote).c_str());
+            } else {
+                std::printf("%s\t%s\n", page.item.c_str(), page.title.c_str());
+            }
         }
         for (const auto& name : scan.damagedEntries) {
             std::fprintf(stderr, "vellumark-book search: damaged entry: %s\n", name.c_str());

@@ -73,6 +73,23 @@ TEST_F(BookToolSearchTest, EncryptedPagesAreSearchedAsStored) {
     EXPECT_EQ(result.out, "index.html\tindex.html\n");
 }
 
+// The rule of the viewer's list: a page with a password comment gives its title alone and a mark.
+TEST_F(BookToolSearchTest, APageThatAsksForAPasswordIsListedByItsTitleAlone) {
+    BuildBook({{"locked.html",
+                "<title>Locked</title>\r\n<!-- PASSWORD=\"pw\" -->\r\n<title>Late</title>harbour\r\n"},
+               {"late.html", "<p>x</p>\r\n<!-- PASSWORD=\"pw\" -->\r\n<title>Late title</title>harbour\r\n"},
+               {"notes.txt", "Notes\r\n<!-- PASSWORD=\"txtpw\" -->\r\nharbour\r\n"},
+               {"index.html", "<title>Open</title>harbour\r\n"}});
+    const auto result = RunTool({"search", Book(), "harbour"});
+    EXPECT_EQ(result.exitCode, 0) << Describe(result);
+    EXPECT_EQ(result.out, "late.html\tlate.html\tAsks for a password\n"
+                          "locked.html\tLocked\tAsks for a password\n"
+                          "index.html\tOpen\n"
+                          "notes.txt\tnotes.txt\tAsks for a password\n");
+    const auto comment = RunTool({"search", Book(), "txtpw"});
+    EXPECT_EQ(comment.out, "notes.txt\tnotes.txt\tAsks for a password\n");
+}
+
 TEST_F(BookToolSearchTest, LeavesNoFolderBehind) {
     BuildBook(kPages);
     const TempDir tmp;

@@ -12,8 +12,7 @@ NavigationDecision NavigationRules::Navigating(const std::string& currentUri, co
     if (DestinationOf(targetUri) == LinkDestination::Desktop) {
         return {NavigationAction::OpenOnDesktop, {}};
     }
-    if (!ownLoad &&
-        (IsSameDocumentJump(currentUri, targetUri) || shown_.IsJumpWithinAShownDocument(targetUri))) {
+    if (!ownLoad && OnlyScrolls(currentUri, targetUri)) {
         return {NavigationAction::Scroll, {}};
     }
     if (auto path = PathFromFileUri(targetUri)) {
@@ -27,8 +26,19 @@ std::optional<std::string> NavigationRules::NewWindowPage(const std::string& tar
 }
 
 void NavigationRules::NewWindowLoadStarting(const std::string& currentUri, const std::string& targetUri) {
-    ownLoadNext_ =
-        !IsSameDocumentJump(currentUri, targetUri) && !shown_.IsJumpWithinAShownDocument(targetUri);
+    ownLoadNext_ = !OnlyScrolls(currentUri, targetUri);
+}
+
+bool NavigationRules::OnlyScrolls(const std::string& currentUri, const std::string& targetUri) const {
+    if (!IsSameDocumentJump(currentUri, targetUri) && !shown_.IsJumpWithinAShownDocument(targetUri)) {
+        return false;
+    }
+    // The view does not say which frame a navigation is for. With frames, a jump to a place in a
+    // shown document may come from a link in another frame (target _top, or its own frame), and
+    // the view then loads that document afresh, password and all: only a view without frames
+    // certainly just scrolls. In doubt the hooks run; for a page that asks nothing they change
+    // nothing, and a page they made readable goes back within its time all the same.
+    return shown_.Count() <= 1;
 }
 
 void NavigationRules::ReloadStarting() {

@@ -12,8 +12,8 @@ enum class NavigationAction {
     // Not for the view: the desktop's program for the address's scheme opens it; the view stays.
     OpenOnDesktop,
     // Only scrolls a document already shown: the view loads nothing and reports no load
-    // afterwards, so the page hooks must not run (they would rewrite the page file and wait for
-    // a load that never comes).
+    // afterwards, so the page hooks need not run (they would rewrite the page file and wait for
+    // a load that never comes). Decided only where no load can follow.
     Scroll,
     // A page address: the page hooks run on `path` before the view reads the file.
     PassPageHooks,
@@ -62,6 +62,9 @@ public:
     static std::optional<std::string> PageAddress(const std::string& uri);
 
 private:
+    // True when moving to `targetUri` can only scroll a document shown now, never load one.
+    bool OnlyScrolls(const std::string& currentUri, const std::string& targetUri) const;
+
     ShownDocuments shown_;
     // The next navigation is a load the viewer itself started at an address the view may already
     // show (a reload, a page meant for a new window): it must go through the hooks.

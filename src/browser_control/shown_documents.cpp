@@ -31,4 +31,12 @@ bool ShownDocuments::IsJumpWithinAShownDocument(const std::string& targetUri) co
     return hash != std::string::npos && shown_.count(targetUri.substr(0, hash)) != 0;
 }
 
+std::size_t ShownDocuments::Count() const {
+    std::size_t count = 0;
+    for (const auto& [uri, frames] : shown_) {
+        count += frames;
+    }
+    return count;
+}
+
 } // namespace vellumark::browser_control

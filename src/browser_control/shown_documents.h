@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <map>
 #include <string>
 
@@ -20,6 +21,9 @@ public:
     // True when moving to `targetUri` only scrolls a document already shown in some frame: the
     // target carries a fragment and is otherwise the address of that document.
     bool IsJumpWithinAShownDocument(const std::string& targetUri) const;
+
+    // How many documents the view shows: one for a page without frames, one more for each frame.
+    std::size_t Count() const;
 
 private:
     std::map<std::string, unsigned> shown_; // addresses without fragment, with how many frames show them

@@ -44,14 +44,53 @@ const NavigationCase kCases[] = {
      "file:///b/a.htm#x",
      "file:///b/a.htm",
      {Action::PassPageHooks, "/b/a.htm"}},
-    {"a jump within a frame's document",
+    {"a jump within the shown document, once parsed, in a page without frames",
+     [](NavigationRules& r) {
+         r.MainDocumentCommitted();
+         r.DocumentShown("file:///b/a.htm");
+     },
+     "file:///b/a.htm",
+     "file:///b/a.htm#notes",
+     {Action::Scroll, ""}},
+    // With frames the view does not say which frame asks: a link in one frame to a place in
+    // another frame's document (target _top, or its own frame) loads that document afresh.
+    {"a place in a frame's document: another frame may be loading it",
+     [](NavigationRules& r) {
+         r.MainDocumentCommitted();
+         r.DocumentShown("file:///b/frames.htm");
+         r.DocumentShown("file:///b/contents.htm");
+         r.DocumentShown("file:///b/secret.htm");
+     },
+     "file:///b/frames.htm",
+     "file:///b/secret.htm#end",
+     {Action::PassPageHooks, "/b/secret.htm"}},
+    {"a place in the frameset's own document, with frames shown",
      [](NavigationRules& r) {
          r.MainDocumentCommitted();
          r.DocumentShown("file:///b/frames.htm");
          r.DocumentShown("file:///b/left.htm");
      },
      "file:///b/frames.htm",
+     "file:///b/frames.htm#n",
+     {Action::PassPageHooks, "/b/frames.htm"}},
+    {"one page shown in two frames",
+     [](NavigationRules& r) {
+         r.MainDocumentCommitted();
+         r.DocumentShown("file:///b/left.htm");
+         r.DocumentShown("file:///b/left.htm");
+     },
+     "file:///b/frames.htm",
      "file:///b/left.htm#n",
+     {Action::PassPageHooks, "/b/left.htm"}},
+    {"the frames gone: the page alone again only scrolls",
+     [](NavigationRules& r) {
+         r.MainDocumentCommitted();
+         r.DocumentShown("file:///b/a.htm");
+         r.DocumentShown("file:///b/left.htm");
+         r.DocumentGone("file:///b/left.htm");
+     },
+     "file:///b/a.htm",
+     "file:///b/a.htm#n",
      {Action::Scroll, ""}},
     {"a frame's document gone, then named with a place",
      [](NavigationRules& r) {
@@ -93,6 +132,15 @@ const NavigationCase kCases[] = {
      "file:///b/a.htm#p",
      "file:///b/a.htm#p",
      {Action::Scroll, ""}},
+    {"a new-window link to a place in a page shown in a frame",
+     [](NavigationRules& r) {
+         r.DocumentShown("file:///b/frames.htm");
+         r.DocumentShown("file:///b/secret.htm");
+         r.NewWindowLoadStarting("file:///b/frames.htm", "file:///b/secret.htm#p");
+     },
+     "file:///b/secret.htm#p",
+     "file:///b/secret.htm#p",
+     {Action::PassPageHooks, "/b/secret.htm"}},
     {"a mail address",
      [](NavigationRules&) {},
      "file:///b/a.htm",

@@ -21,17 +21,28 @@
 namespace vellumark::wx {
 namespace {
 
-// Pages of a book that forbids selection get this at the start of every document: the reader
-// selects, drags out or copies nothing, by mouse, keyboard or script-free menus. Every selection
-// the reader starts asks "selectstart" first, which is refused; the engine's own find still
-// selects its match, to scroll to it and mark it. (A style that makes all text unselectable
-// stopped the find too, and never reached the text inside form fields.) Form fields select their
-// text without asking (a key with Shift, say), so a selection there is undone at once.
+// Pages of a book that forbids selection get this at the start of every document, in every frame:
+// the reader selects, drags out or copies nothing, by mouse, keyboard or script-free menus. Every
+// selection the reader starts asks "selectstart" first, which is refused; the engine's own find
+// still selects its match, to scroll to it and mark it. (A style that makes all text unselectable
+// stopped the find too, and never reached the text inside form fields.) A selection that exists
+// grows without asking: by Shift with a key that moves the caret, or Shift with a click, which are
+// refused too. Form fields select their text without asking (a key with Shift, say), so a
+// selection there is undone at once. What the find selected never reaches the desktop's
+// selections either (see GuardDesktopSelections).
 constexpr const char* kNoSelectionScript = R"JS(
 (function () {
   ['copy', 'cut', 'selectstart', 'dragstart'].forEach(function (type) {
     document.addEventListener(type, function (e) { e.preventDefault(); e.stopPropagation(); }, true);
   });
+  var moves = ['ArrowLeft', 'ArrowRight', 'ArrowUp', 'ArrowDown', 'Home', 'End', 'PageUp', 'PageDown',
+               'Left', 'Right', 'Up', 'Down'];
+  document.addEventListener('keydown', function (e) {
+    if (e.shiftKey && moves.indexOf(e.key) >= 0) { e.preventDefault(); e.stopPropagation(); }
+  }, true);
+  document.addEventListener('mousedown', function (e) {
+    if (e.shiftKey) { e.preventDefault(); e.stopPropagation(); }
+  }, true);
   function collapse(field) {
     try {
       if (field && typeof field.selectionEnd === 'number' && field.selectionStart !== field.selectionEnd) {
@@ -44,6 +55,10 @@ constexpr const char* kNoSelectionScript = R"JS(
   if (window.getSelection) { window.getSelection().removeAllRanges(); }
 })();
 )JS";
+
+// How long a selection made in a page of a book that forbids selection stays in the desktop's
+// selections at most (a find's match is dropped as soon as the find is reported).
+constexpr guint kSelectionDropDelayMs = 500;
 
 // Pauses every sound and video of the page and of the frames the page may reach.
 constexpr const char* kStopSoundScript = R"JS(
@@ -98,6 +113,12 @@ WebViewBrowser::WebViewBrowser(wxWindow* parent, HandlerGuard& guard) : guard_(g
     ListenToMouseGestures();
     PutShortcutKeysFirst();
     KeepNoPagesInMemory();
+}
+
+WebViewBrowser::~WebViewBrowser() {
+    for (const auto& [clipboard, connection] : guardedSelections_) {
+        g_signal_handler_disconnect(clipboard, connection);
+    }
 }
 
 void WebViewBrowser::KeepNoPagesInMemory() {
@@ -409,6 +430,7 @@ void WebViewBrowser::SetTextSelectionEnabled(bool enabled) {
     selectionEnabled_ = enabled;
     ApplyUserScripts();
     if (!enabled) {
+        GuardDesktopSelections();
         // The page already shown follows at once.
         view_->RunScriptAsync(kNoSelectionScript);
     }
@@ -423,7 +445,59 @@ void WebViewBrowser::ApplyUserScripts() {
     view_->RemoveAllUserScripts();
     reports_->AddScript();
     if (!selectionEnabled_) {
-        view_->AddUserScript(kNoSelectionScript, wxWEBVIEW_INJECT_AT_DOCUMENT_START);
+        // Every frame: a frame's text is the book's as much as the main document's.
+        WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(NativeView());
+        WebKitUserScript* script =
+            webkit_user_script_new(kNoSelectionScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(manager, script);
+        webkit_user_script_unref(script);
+    }
+}
+
+void WebViewBrowser::GuardDesktopSelections() {
+    if (!guardedSelections_.empty()) {
+        return;
+    }
+    // The engine hands whatever is selected in the page (the find's match included) to the
+    // desktop's primary selection as soon as it is selected, and a copy to the clipboard. Whichever
+    // way a selection came about, neither may keep the page's text: the viewer gives up what it
+    // holds with no widget of its own behind it (the viewer's fields and the page's text boxes name
+    // themselves as owners). The engine then also lets go of the selection in the page. A find is
+    // reported once its match is selected and scrolled into sight, and lets go then; any other
+    // selection a moment after it was made (letting go at once would cut a find's scrolling short).
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(NativeView()));
+    for (GdkAtom selection : {GDK_SELECTION_PRIMARY, GDK_SELECTION_CLIPBOARD}) {
+        GtkClipboard* clipboard = gtk_clipboard_get_for_display(display, selection);
+        const unsigned long connection = g_signal_connect(
+            clipboard, "owner-change", G_CALLBACK(+[](GtkClipboard* changed, GdkEvent*, gpointer self) {
+                if (!static_cast<WebViewBrowser*>(self)->selectionEnabled_) {
+                    // Not from inside the change: the engine may still be busy with its write.
+                    g_timeout_add(
+                        kSelectionDropDelayMs,
+                        +[](gpointer selection) -> gboolean {
+                            DropPageSelection(static_cast<GtkClipboard*>(selection));
+                            return G_SOURCE_REMOVE;
+                        },
+                        changed);
+                }
+            }),
+            this);
+        guardedSelections_.emplace_back(clipboard, connection);
+        DropPageSelection(clipboard);
+    }
+    // The find controller lives as long as the view: its connections need no undoing.
+    WebKitFindController* find = webkit_web_view_get_find_controller(NativeView());
+    g_signal_connect(find, "found-text", G_CALLBACK(+[](WebKitFindController*, guint, gpointer primary) {
+                         DropPageSelection(static_cast<GtkClipboard*>(primary));
+                     }),
+                     gtk_clipboard_get_for_display(display, GDK_SELECTION_PRIMARY));
+}
+
+void WebViewBrowser::DropPageSelection(GtkClipboard* clipboard) {
+    // Clearing gives the selection up only when this process holds it.
+    if (gtk_clipboard_get_owner(clipboard) == nullptr) {
+        gtk_clipboard_clear(clipboard);
     }
 }
 

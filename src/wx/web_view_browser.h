@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class wxWebView;
 struct _WebKitWebView;
@@ -20,6 +22,8 @@ using WebKitWebView = _WebKitWebView;
 class wxWebViewEvent;
 struct _GdkEventScroll;
 using GdkEventScroll = _GdkEventScroll;
+struct _GtkClipboard;
+using GtkClipboard = _GtkClipboard;
 class wxWindow;
 
 namespace vellumark::wx {
@@ -44,6 +48,9 @@ public:
 class WebViewBrowser : public browser_control::BrowserControl {
 public:
     WebViewBrowser(wxWindow* parent, HandlerGuard& guard);
+    ~WebViewBrowser() override;
+    WebViewBrowser(const WebViewBrowser&) = delete;
+    WebViewBrowser& operator=(const WebViewBrowser&) = delete;
 
     wxWebView* View() const { return view_; }
     // Gives the page itself the keyboard (the toolkit's own focus stops at the frame around it).
@@ -76,6 +83,9 @@ private:
     void OnError(wxWebViewEvent& event);
     void OnNewWindow(wxWebViewEvent& event);
     void ApplyUserScripts();
+    // With selection switched off, the page's text never stays in the desktop's selections.
+    void GuardDesktopSelections();
+    static void DropPageSelection(GtkClipboard* clipboard);
     // Runs `report` with the local path of `uri` once events are attached; addresses that are not
     // files go no further.
     void ReportFileEvent(const std::string& uri, const std::function<void(const std::string&)>& report);
@@ -97,6 +107,8 @@ private:
     // Which navigations reach the page hooks; fed with every event of the view.
     browser_control::NavigationRules navigation_;
     bool selectionEnabled_ = true;
+    // The desktop selections watched, with their signal connections (they outlive the view).
+    std::vector<std::pair<GtkClipboard*, unsigned long>> guardedSelections_;
     // Wheel turns with Ctrl held, summed until they make one whole step (a touchpad sends many
     // small ones).
     double zoomScroll_ = 0;

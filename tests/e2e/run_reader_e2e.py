@@ -237,6 +237,84 @@ def nothing_selected_without_selection(case):
         raise TestFailure(f"the primary selection holds the book's text: {pasted!r}")
 
 
+def desktop_selection(case, which):
+    """What the desktop's `which` selection ("primary" or "clipboard") holds now."""
+    return case.screen.run("xclip", "-o", "-selection", which, check=False)
+
+
+def set_desktop_selection(case, which, text):
+    subprocess.run(["xclip", "-selection", which, "-i"], input=text, text=True, env=case.screen.env(),
+                   timeout=20, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def expect_no_page_text(case, words, what):
+    for which in ("primary", "clipboard"):
+        held = desktop_selection(case, which)
+        if any(word in held for word in words):
+            raise TestFailure(f"{what}: the {which} selection holds the book's text: {held[:120]!r}")
+
+
+def grow_the_selection(case, x, top):
+    """Every key and click that grows a selection: Shift with the keys that move the caret, and a
+    click with Shift; then Ctrl+C."""
+    press(case, "shift+End", "shift+Down", "shift+Down", "ctrl+shift+End", "shift+Right", "shift+Next")
+    case.screen.xdotool("mousemove", str(x), str(top + 200), "keydown", "shift", "click", "1", "keyup", "shift")
+    press(case, "ctrl+c")
+    time.sleep(1)
+
+
+def find_grows_no_selection(case):
+    """A book that forbids selecting its text: a find (the search dialog's, and the highlight of the
+    list of pages holding a phrase) marks its match, but no key or click grows that selection, and
+    nothing of the page reaches the desktop's primary selection or its clipboard."""
+    phrase = "lighthouse keeper"
+    page = phrase_page((RED, GREEN, RED), phrase).replace(
+        f"<p style='margin:0'>{phrase}</p>",
+        f"<p style='margin:0;font-size:24px'>{phrase} tends the lamp. Beyond the reef lie the secret "
+        f"soundings.</p><p style='font-size:24px'>More secret soundings follow.</p>")
+    book = case.make_book({"index.html": colour_page(YELLOW, marker="start"), "a.html": page},
+                          "--set", "Security.Select=0")
+    viewer = case.start(book)
+    case.expect_page(YELLOW, "the first page")
+    x, top, _ = page_area(case)
+    words = ("lighthouse", "keeper", "lamp", "soundings", "reef")
+    for which in ("primary", "clipboard"):
+        set_desktop_selection(case, which, "before")
+    # The search dialog's find.
+    focus_main_window(case)
+    press(case, "F3")
+    viewer.type_into(viewer.window("Search For..."), phrase)
+    wait_until("the page holding the phrase, scrolled to it", lambda: shows_somewhere(case, GREEN))
+    press(case, "Escape")
+    wait_until("the search dialog to close", lambda: not case.screen.visible_windows("Search For..."), timeout=10)
+    focus_main_window(case)
+    time.sleep(0.5)
+    expect_no_page_text(case, words, "after the search dialog's find")
+    grow_the_selection(case, x, top)
+    expect_no_page_text(case, words, "after keys and clicks that grow the find's selection")
+    # The list of pages holding the phrase opens the page with its match highlighted.
+    case.click_button("Home")
+    case.expect_page(YELLOW, "the first page again")
+    focus_main_window(case)
+    press(case, "ctrl+shift+f")
+    listing = viewer.window("Pages Holding a Phrase")
+    viewer.type_into(listing, phrase)
+    time.sleep(1)
+    case.screen.xdotool("windowfocus", "--sync", listing, check=False)
+    press(case, "Return")
+    time.sleep(1)
+    case.screen.xdotool("windowfocus", "--sync", listing, check=False)
+    press(case, "Escape")
+    wait_until("the list's window to close", lambda: not case.screen.visible_windows("Pages Holding a Phrase"),
+               timeout=10)
+    wait_until("the page from the list, scrolled to the phrase", lambda: shows_somewhere(case, GREEN))
+    focus_main_window(case)
+    time.sleep(0.5)
+    expect_no_page_text(case, words, "after the list's highlight")
+    grow_the_selection(case, x, top)
+    expect_no_page_text(case, words, "after keys and clicks that grow the list's selection")
+
+
 def block_page(link, background):
     """A 200 x 100 pixel green block (a link to `link`) at the top left of a page of one colour."""
     return (f"<html><body style='margin:0;background:{hex_colour(background)}'>"
@@ -536,6 +614,7 @@ CASES = {f.__name__: f for f in (
     reader_keys,
     find_shows_the_match,
     find_shows_the_match_without_selection,
+    find_grows_no_selection,
     nothing_selected_without_selection,
     zoom,
     links_leave_the_book,

@@ -6,6 +6,7 @@
 #include "open_dialogs.h"
 #include "text_convert.h"
 
+#include <gtk/gtk.h>
 #include <wx/accel.h>
 #include <wx/app.h>
 #include <wx/dcclient.h>
@@ -101,6 +102,8 @@ constexpr int kFunctionMoveResizeMaximize = (1 << 1) | (1 << 2) | (1 << 4);
 MainWindow::MainWindow(HandlerGuard& guard)
     : guard_(guard), frame_(new wxFrame(nullptr, wxID_ANY, "Vellumark", wxPoint(kDesignedLeft, kDesignedTop),
                                         wxSize(kDesignedWidth, kDesignedHeight))) {
+    inputCatcher_ = gtk_invisible_new();
+    g_object_ref_sink(inputCatcher_);
     BuildToolbar();
     browser_ = std::make_unique<WebViewBrowser>(frame_, guard_);
     auto* column = new wxBoxSizer(wxVERTICAL);
@@ -112,7 +115,10 @@ MainWindow::MainWindow(HandlerGuard& guard)
     placed_ = std::make_unique<PlacedWindow>(frame_);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    gtk_widget_destroy(inputCatcher_);
+    g_object_unref(inputCatcher_);
+}
 
 void MainWindow::BuildToolbar() {
     toolbar_ = new wxPanel(frame_, wxID_ANY, wxDefaultPosition, wxSize(kDesignedWidth, kToolbarHeight));
@@ -433,10 +439,30 @@ void MainWindow::KeepResponsive() {
         return;
     }
     lastBreath_ = now;
-    // Only the window's own events: the reader's clicks and keys wait until the work is done.
-    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
-        loop->YieldFor(wxEVT_CATEGORY_UI);
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    if (loop == nullptr) {
+        return;
     }
+    // The reader's clicks and keys must not reach the windows in the middle of the work. They are
+    // not held back by the yield itself: the page view decides its frames' navigations in any
+    // turn of the loop, and a page password asked there opens a box whose own loop would then
+    // never get a key or a click. A grab on a widget that is never shown takes them instead; a
+    // box opened meanwhile grabs on top of it and takes its own.
+    const bool outermost = busyYields_++ == 0;
+    if (outermost) {
+        gtk_grab_add(inputCatcher_);
+    }
+    struct Release {
+        MainWindow& window;
+        bool outermost;
+        ~Release() {
+            --window.busyYields_;
+            if (outermost) {
+                gtk_grab_remove(window.inputCatcher_);
+            }
+        }
+    } release{*this, outermost};
+    loop->YieldFor(wxEVT_CATEGORY_UI | wxEVT_CATEGORY_USER_INPUT);
 }
 
 void MainWindow::TakeTerminationRequest() {

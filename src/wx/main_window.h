@@ -19,6 +19,9 @@
 #include <utility>
 #include <vector>
 
+struct _GtkWidget;
+using GtkWidget = _GtkWidget;
+
 namespace vellumark::app {
 class TForm1;
 }
@@ -109,6 +112,9 @@ private:
     bool fixedSize_ = false;
     bool terminationRequested_ = false;
     std::chrono::steady_clock::time_point lastBreath_{};
+    // Takes the reader's input while long work lets the loop turn (see KeepResponsive); never shown.
+    GtkWidget* inputCatcher_ = nullptr;
+    int busyYields_ = 0;
     bool ending_ = false;
 };
 

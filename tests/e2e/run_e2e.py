@@ -575,8 +575,9 @@ def history_passes_the_page_hooks(case):
 
 
 def jump_inside_a_frame(case):
-    """A jump to a fragment of the document a frame shows loads nothing: the page in the frame is not
-    made readable again, and nobody is asked for anything."""
+    """A jump to a fragment of the document a frame shows scrolls the frame. The view does not say
+    which frame a navigation is for, so the jump passes the page hooks (another frame's link could
+    be loading the page afresh): the page in the frame goes back to its stored bytes all the same."""
     framed = colour_page(GREEN, link="#end", marker="framed words").replace(
         "</body>", "<div id='end' style='height:100vh;background:#%02x%02x%02x'></div></body>" % YELLOW)
     book = case.make_book({
@@ -591,11 +592,95 @@ def jump_inside_a_frame(case):
     wait_until("the framed page stored again", lambda: read(page) == stored, timeout=10)
     viewer.click(*case.page_point())
     case.expect_page(YELLOW, "the end of the framed page, after the jump")
-    deadline = time.monotonic() + 2.0
-    while time.monotonic() < deadline:
-        if read(page) != stored:
-            raise TestFailure("the framed page was made readable again by a jump inside it")
-        time.sleep(0.05)
+    wait_until("the framed page stored again after the jump", lambda: read(page) == stored,
+               timeout=READABLE_BOUND)
+
+
+def framed_secret_book(case, target):
+    """A frameset: contents.html on the left, whose link leads to a place in secret.html with
+    `target`; secret.html, a page with a password comment, on the right."""
+    secret = colour_page(BLUE, marker="secret words").replace(
+        "<body", "\r\n<!--PASSWORD=\"opensesame\" PAGE=\"frames\"-->\r\n<body", 1).replace(
+        "</body>", "<div id='end' style='height:100vh;background:#%02x%02x%02x'></div></body>" % BLUE)
+    contents = ("<html><body style='margin:0;background:#%02x%02x%02x'>" % GREEN
+                + f"<a href='secret.html#end' target='{target}' style='display:block;width:100%;height:100vh'>"
+                "to the secret</a></body></html>\n")
+    return case.make_book({
+        "index.html": "<html><frameset cols='50%,50%'><frame src='contents.html' name='left'>"
+                      "<frame src='secret.html' name='right'></frameset></html>\n",
+        "contents.html": contents,
+        "secret.html": secret,
+    }, name=f"frames-{target.strip('_')}")
+
+
+def cancel_password(case):
+    prompt = case.viewer.window("Password for this page")
+    case.screen.xdotool("windowfocus", "--sync", prompt, check=False)
+    case.screen.xdotool("key", "Escape")
+    wait_until("the password question to close",
+               lambda: not case.screen.visible_windows("Password for this page"), timeout=10)
+
+
+def password_asked_from_every_frame(case):
+    """A page with a password asks on every load, from whichever frame: a link in one frame to a
+    place in the page another frame shows (into its own frame, or the whole window) loads the page
+    afresh, and asks again; cancelled, the page shows nothing past its password comment."""
+    for target, spot in (("_self", "left"), ("_top", "right")):
+        book = framed_secret_book(case, target)
+        viewer = case.start(book)
+        cancel_password(case)
+        x, y, w, h = case.main_window()
+        left = (x + w // 4, y + 49 + (h - 49) // 2)
+        right = (x + 3 * w // 4, y + 49 + (h - 49) // 2)
+        viewer.wait_for_colour(*left, GREEN, "the contents on the left")
+        viewer.wait_for_colour(*right, WHITE, "the secret page refused on the right")
+        viewer.click(*left)
+        try:
+            cancel_password(case)
+        except TestFailure:
+            raise TestFailure(f"a link (target {target}) to a place in the secret page asked nothing; "
+                              f"the page shows {case.screen.pixel(*left)} on the left") from None
+        where = left if spot == "left" else right
+        viewer.wait_for_colour(*where, WHITE, f"the secret page refused again (target {target})")
+        deadline = time.monotonic() + 1.5
+        while time.monotonic() < deadline:
+            for point in (left, right):
+                if close_to(case.screen.pixel(*point), BLUE):
+                    raise TestFailure(f"the secret page's text showed after a cancelled question (target {target})")
+            time.sleep(0.1)
+        case.viewer.close()
+        case.screen.close()
+        case.viewer = case.screen = None
+
+
+def question_takes_input_while_a_large_page_loads(case):
+    """A frameset whose left frame is a page of many megabytes and whose right frame asks for a
+    password: the question opens while the large page is still being read, and takes the reader's
+    keys and clicks like any other."""
+    # Short lines make the page's reading take a while, so the right frame's question comes then;
+    # inside a comment they cost the view nothing to show.
+    large = ("<html><body style='margin:0;background:#%02x%02x%02x'>\r\n<!--\r\n" % GREEN
+             + "filler\r\n" * 1_500_000 + "-->\r\n</body></html>\r\n")
+    secret = colour_page(BLUE, marker="secret words").replace(
+        "<body", "\r\n<!--PASSWORD=\"opensesame\" PAGE=\"large\"-->\r\n<body", 1)
+    book = case.make_book({
+        "index.html": "<html><frameset cols='50%,50%'><frame src='large.html'><frame src='secret.html'>"
+                      "</frameset></html>\n",
+        "large.html": large,
+        "secret.html": secret,
+    })
+    viewer = case.start(book)
+    prompt = viewer.window("Password for this page")
+    viewer.type_into(prompt, "opensesame")
+    try:
+        confirm = viewer.window("Confirm")
+    except TestFailure:
+        raise TestFailure("the password question took no keys") from None
+    viewer.screen.xdotool("windowfocus", "--sync", confirm, check=False)
+    viewer.screen.xdotool("key", "Escape")
+    x, y, w, h = case.main_window()
+    viewer.wait_for_colour(x + 3 * w // 4, y + 49 + (h - 49) // 2, BLUE, "the secret page on the right", timeout=60)
+    viewer.wait_for_colour(x + w // 4, y + 49 + (h - 49) // 2, GREEN, "the large page on the left", timeout=60)
 
 
 # How long a decrypted page may stay readable on disk whatever it does, with room for a busy machine.
@@ -1058,6 +1143,8 @@ CASES = {f.__name__: f for f in (
     line_feed_encrypted_page_asks,
     history_passes_the_page_hooks,
     jump_inside_a_frame,
+    password_asked_from_every_frame,
+    question_takes_input_while_a_large_page_loads,
     frames_removed_before_parsed,
     busy_page_put_back,
     large_protected_page_shows_whole,

@@ -131,7 +131,7 @@ BookExtraction::BookExtraction(ExtractionState& state, const std::string& extrac
         entries_.push_back({std::move(walkedEntry->name), walkedEntry->header, walkedEntry->headerOffset,
                             walkedEntry->dataOffset, walkedEntry->dataEnd, next - walkedEntry->headerOffset});
         const std::size_t index = entries_.size() - 1;
-        const auto [group, added] = groupByKey_.try_emplace(support::AsciiLower(plan.item), groups_.size());
+        const auto [group, added] = groupByKey_.try_emplace(plan.diskKey, groups_.size());
         if (added) {
             groups_.push_back({index, index, GroupState::Waiting});
         } else {
@@ -176,7 +176,7 @@ bool BookExtraction::Claim(std::size_t group) {
 }
 
 void BookExtraction::Ensure(std::string_view item) {
-    const auto found = groupByKey_.find(support::AsciiLower(item));
+    const auto found = groupByKey_.find(DiskKeyOf(item));
     if (found == groupByKey_.end() || stopped_) {
         return;
     }

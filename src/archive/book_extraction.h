@@ -21,10 +21,12 @@ namespace vellumark::archive {
 // that every name is known before any file is written; then the entries are written, those asked
 // for first (Ensure: what the first page needs) and the rest on several threads (ExtractRest).
 //
-// Entries whose names differ only in ASCII letter case (the same name stored twice among them)
-// form one group, written on one thread in archive order: the later entry of a name stored twice
-// still wins, and the links made for letter case find every spelling written. Different groups are
-// different files, so they are written side by side. Safe to use from several threads.
+// Entries that land on the same file form one group, written on one thread in archive order: the
+// same name stored twice, and the same name written another way ("./p.htm", "d\p.htm", "d//p.htm",
+// another ASCII letter case, Windows-1252 bytes for UTF-8 ones; see EntryPlan::diskKey). So the
+// later entry always wins whole, and the links made for letter case find every spelling written.
+// Different groups are different files, so they are written side by side. Safe to use from
+// several threads.
 class BookExtraction {
 public:
     // Finds the archive in state.SourceExe (empty: the running program) and walks its headers;
@@ -40,7 +42,7 @@ public:
     BookExtraction& operator=(const BookExtraction&) = delete;
 
     // Writes now, on this thread, every entry whose item (below the extraction folder, as
-    // ExtractedFileList names it there) is `item` in any ASCII letter case; waits instead while
+    // ExtractedFileList names it there) lands on the file `item` names (see DiskKeyOf); waits instead while
     // another thread writes them. Returns at once when they are written, when there are none, or
     // after a stop.
     void Ensure(std::string_view item);

@@ -33,7 +33,39 @@ bool ClimbsOut(std::string_view name) {
     return false;
 }
 
+// The components that name something on disk: "." and empty ones stand for the folder they are in.
+std::vector<std::string> SplitComponents(std::string_view path) {
+    std::vector<std::string> components;
+    std::size_t begin = 0;
+    while (begin <= path.size()) {
+        const auto cut =
+            std::find_if(path.begin() + static_cast<std::ptrdiff_t>(begin), path.end(), IsSeparator);
+        const auto end = static_cast<std::size_t>(cut - path.begin());
+        const std::string_view component = path.substr(begin, end - begin);
+        if (!component.empty() && component != ".") {
+            components.emplace_back(component);
+        }
+        begin = end + 1;
+    }
+    return components;
+}
+
+std::string JoinFolded(const std::vector<std::string>& components) {
+    std::string joined;
+    for (const auto& component : components) {
+        if (!joined.empty()) {
+            joined += '/';
+        }
+        joined += component;
+    }
+    return support::AsciiLower(joined);
+}
+
 } // namespace
+
+std::string DiskKeyOf(std::string_view relativePath) {
+    return JoinFolded(SplitComponents(relativePath));
+}
 
 EntryPlan PlanEntry(std::string_view storedName) {
     if (ClimbsOut(storedName)) {
@@ -49,6 +81,7 @@ EntryPlan PlanEntry(std::string_view storedName) {
             plan.kind = EntryPlan::Kind::File;
             plan.item = name;
             plan.fileName = name;
+            plan.diskKey = support::AsciiLower(name);
         }
         return plan;
     }
@@ -60,22 +93,24 @@ EntryPlan PlanEntry(std::string_view storedName) {
     }
     std::replace(relative.begin(), relative.end(), '\\', '/');
 
-    std::vector<std::string> components;
-    std::size_t begin = 0;
-    while (begin <= relative.size()) {
-        const std::size_t cut = std::min(relative.find('/', begin), relative.size());
-        components.push_back(relative.substr(begin, cut - begin));
-        begin = cut + 1;
+    // A name whose last component is "." or empty names a folder: "d/", "d/.".
+    const std::string_view last = std::string_view(relative).substr(relative.rfind('/') + 1);
+    std::vector<std::string> components = SplitComponents(relative);
+    if (components.empty()) {
+        return {}; // "./" and the like: the extraction folder itself
     }
-
     EntryPlan plan;
-    plan.item = std::move(relative);
-    // The last component is the file's name; it is empty for a folder entry.
-    plan.fileName = std::move(components.back());
-    components.pop_back();
-    std::erase(components, std::string());
+    plan.diskKey = JoinFolded(components);
+    if (last.empty() || last == ".") {
+        plan.kind = EntryPlan::Kind::Folder;
+        plan.diskKey += '/';
+    } else {
+        plan.kind = EntryPlan::Kind::File;
+        plan.fileName = std::move(components.back());
+        components.pop_back();
+    }
     plan.folders = std::move(components);
-    plan.kind = plan.fileName.empty() ? EntryPlan::Kind::Folder : EntryPlan::Kind::File;
+    plan.item = std::move(relative);
     return plan;
 }
 

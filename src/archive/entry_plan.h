@@ -21,6 +21,10 @@ struct EntryPlan {
     std::vector<std::string> folders;
     // The file's own name (Kind::File only).
     std::string fileName;
+    // The name as it lands on disk, in one spelling for every way of writing it: "." and empty
+    // components dropped, ASCII letters in lower case; a folder entry's ends in '/'. Entries with
+    // the same key write the same file (or, in other letter case, files that stand for one another).
+    std::string diskKey;
 };
 
 // Names are split at '/' and at '\' (books made on Windows use either). A name with a ".."
@@ -28,5 +32,9 @@ struct EntryPlan {
 // any letter case is the book's configuration: it goes straight into the extraction folder under
 // its last name component, wherever the archive stored it, because the viewer reads it from there.
 EntryPlan PlanEntry(std::string_view storedName);
+
+// The key (see EntryPlan::diskKey) of a file's path below the extraction folder, written with '/'
+// or '\' between its components.
+std::string DiskKeyOf(std::string_view relativePath);
 
 } // namespace vellumark::archive

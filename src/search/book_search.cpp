@@ -1,5 +1,6 @@
 #include "search/book_search.h"
 
+#include "archive/entry_plan.h"
 #include "archive/find_pattern.h"
 #include "search/listed_page.h"
 #include "search/page_text.h"
@@ -90,18 +91,24 @@ BookSearchResult SearchBookPages(const archive::ExtractionState& state, std::str
     BookSearchResult result;
     result.scan = archive::ScanAttachedArchive(state, searchSignatureInOtherFile, outputFor, workers);
 
-    // The file a name leaves on disk is its last entry's; the name keeps its first place.
+    // The file a name leaves on disk is its last entry's, whichever way each entry writes the name
+    // ("./p.htm", "P.HTM"); the name keeps its first place.
     const auto& items = result.scan.items;
+    std::vector<std::string> keys;
+    keys.reserve(items.size());
+    for (const auto& item : items) {
+        keys.push_back(archive::DiskKeyOf(item));
+    }
     std::map<std::string_view, std::size_t> lastEntry;
     for (const auto& [index, finding] : findings) {
-        lastEntry[items[index]] = index;
+        lastEntry[keys[index]] = index;
     }
     std::vector<BookPageMatch> html;
     std::vector<BookPageMatch> other;
     std::set<std::string_view> listed;
     for (std::size_t index = 0; index < items.size(); ++index) {
-        const auto last = lastEntry.find(items[index]);
-        if (last == lastEntry.end() || !listed.insert(items[index]).second) {
+        const auto last = lastEntry.find(keys[index]);
+        if (items[index].ends_with('/') || last == lastEntry.end() || !listed.insert(keys[index]).second) {
             continue;
         }
         const EntryFinding& finding = findings.at(last->second);

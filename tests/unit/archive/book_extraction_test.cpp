@@ -1,6 +1,7 @@
 #include "archive/book_extraction.h"
 #include "test_support/archive_fixture.h"
 #include "test_support/compressors.h"
+#include "test_support/process_runner.h"
 
 #include <gtest/gtest.h>
 
@@ -183,6 +184,113 @@ TEST_F(BookExtractionTest, AStopEndsTheRestAndEveryWait) {
     EXPECT_TRUE(extraction.Finished());
     EXPECT_TRUE(extraction.Result().stopped);
     EXPECT_FALSE(testing::Exists(Root() + "/zeros5.bin")) << "nothing begun after the stop";
+}
+
+// A page of text big enough that writing it takes a while, so a second writer of the same file
+// would meet it half-way.
+std::string LongPage() {
+    std::string page;
+    for (int i = 0; page.size() < (std::size_t{6} << 20); ++i) {
+        page += "<p>older paragraph " + std::to_string(i) + "</p>\n";
+    }
+    return page;
+}
+
+// What a file holds, told briefly: which of the two entries, or how many bytes of what else (the
+// later entry followed by the older one's tail, say).
+std::string Holding(const std::string& content, const std::string& older, const std::string& newer) {
+    if (content == newer) {
+        return "the later entry";
+    }
+    if (content == older) {
+        return "the older entry";
+    }
+    return std::to_string(content.size()) + " bytes starting " + content.substr(0, 40);
+}
+
+// One file named in two spellings is one file: the later entry wins whole, whether the first page
+// asks for it ahead of the rest or the threads write it with the rest.
+TEST_F(BookExtractionTest, OneFileInTwoSpellingsIsWrittenAsTheLaterEntry) {
+    constexpr std::uint16_t kUtf8Name = 0x0800;
+    struct Case {
+        const char* what;
+        std::string older;
+        std::string newer;
+        std::uint16_t newerFlags;
+        std::string ask;    // the name the first page asks for
+        std::string onDisk; // where the later entry lands
+    };
+    const std::vector<Case> cases{
+        {"dot folder", "p.htm", "./p.htm", 0, "p.htm", "p.htm"},
+        {"dot folder first", "./p.htm", "p.htm", 0, "./p.htm", "p.htm"},
+        {"backslash", "d/p.htm", "d\\p.htm", 0, "d/p.htm", "d/p.htm"},
+        {"double slash", "d/p.htm", "d//p.htm", 0, "d/p.htm", "d/p.htm"},
+        {"dot inside", "d/p.htm", "d/./p.htm", 0, "d/p.htm", "d/p.htm"},
+        {"leading separator", "p.htm", "/p.htm", 0, "p.htm", "p.htm"},
+        {"Windows-1252 then UTF-8", "caf\xE9.htm", "caf\xC3\xA9.htm", kUtf8Name, "caf\xC3\xA9.htm",
+         "caf\xC3\xA9.htm"},
+        {"UTF-8 then Windows-1252", "caf\xC3\xA9.htm", "caf\xE9.htm", 0, "caf\xC3\xA9.htm",
+         "caf\xC3\xA9.htm"},
+    };
+    const std::string older = LongPage();
+    const std::string newer = "<html>the later entry</html>";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZipEntry later = StoredEntry(c.newer, newer);
+        later.flags = c.newerFlags;
+        const std::string book = WriteBook(testing::BuildZip(
+            {DeflatedEntry("index.htm", "<html>home</html>", 9), DeflatedEntry(c.older, older, 1), later}));
+
+        EmptyRoot();
+        state = {};
+        state.SourceExe = book;
+        {
+            BookExtraction extraction(state, Root(), Options(2));
+            extraction.Ensure(c.ask);
+            EXPECT_EQ(Holding(Extracted(c.onDisk), older, newer), "the later entry")
+                << "the first page shows it";
+            extraction.ExtractRest(4);
+            EXPECT_EQ(Holding(Extracted(c.onDisk), older, newer), "the later entry");
+        }
+        for (int run = 0; run < 3; ++run) {
+            EmptyRoot();
+            Extract(book, Options(4));
+            EXPECT_EQ(Holding(Extracted(c.onDisk), older, newer), "the later entry") << "run " << run;
+        }
+    }
+}
+
+// The same with a book made by Info-ZIP's zip from files on disk: a name in Windows-1252 bytes and
+// its UTF-8 form land on one file, and names in two letter cases are written together.
+TEST_F(BookExtractionTest, InfoZipBookOfOneFileInTwoSpellings) {
+    const std::string source = dir / "source";
+    testing::MakeFolder(source);
+    const std::string older = LongPage();
+    const std::string newer = "<html>the later entry</html>";
+    testing::WriteFile(source + "/index.htm", "<html>home home home home</html>");
+    testing::WriteFile(source + "/caf\xE9.htm", older);
+    testing::WriteFile(source + "/caf\xC3\xA9.htm", newer);
+    testing::WriteFile(source + "/Q.htm", older);
+    testing::WriteFile(source + "/q.htm", newer);
+    const std::string zipPath = dir / "infozip.zip";
+    const auto zipped = testing::RunProcess({"zip", "-9", "-D", "-X", "-q", zipPath, "index.htm",
+                                             "caf\xE9.htm", "caf\xC3\xA9.htm", "Q.htm", "q.htm"},
+                                            source);
+    ASSERT_EQ(zipped.exitCode, 0) << zipped.err;
+    const std::string book = WriteBook(testing::ReadFile(zipPath));
+
+    state = {};
+    state.SourceExe = book;
+    BookExtraction extraction(state, Root(), Options(2));
+    extraction.Ensure("caf\xC3\xA9.htm");
+    EXPECT_EQ(Holding(Extracted("caf\xC3\xA9.htm"), older, newer), "the later entry");
+    extraction.Ensure("q.htm");
+    EXPECT_EQ(Holding(Extracted("Q.htm"), older, newer), "the older entry")
+        << "both letter cases are written before the page shows";
+    EXPECT_EQ(Holding(Extracted("q.htm"), older, newer), "the later entry");
+    extraction.ExtractRest(4);
+    EXPECT_EQ(Holding(Extracted("caf\xC3\xA9.htm"), older, newer), "the later entry");
+    EXPECT_EQ(ListTree(Root()).size(), 4U) << "index.htm, café.htm, Q.htm, q.htm";
 }
 
 } // namespace

@@ -28,7 +28,9 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <set>
 #include <system_error>
+#include <utility>
 
 namespace vellumark::app {
 namespace {
@@ -82,6 +84,14 @@ struct TForm1::Impl {
             waitingForFirstPage = false;
             StartRestOfBook();
             RemoveStaleFoldersOnce();
+        }
+    }
+
+    // A page whose file loads failed while it loaded is loaded again now, once.
+    void LoadEnded() {
+        pageLoading = false;
+        if (std::exchange(reloadWhenLoaded, false) && !EndRequested()) {
+            services.browser.Reload();
         }
     }
 
@@ -152,6 +162,12 @@ struct TForm1::Impl {
     TForm1Services services;
     protect::PageNavigationHooks pageHooks;
     bool waitingForFirstPage = false;
+    // Between a main document's commit and the end of its load: a page loaded again waits for it.
+    bool pageLoading = false;
+    bool reloadWhenLoaded = false;
+    // Files whose failed load made the page load again: each does so once, so a file that fails
+    // whatever is written never makes the page load for ever.
+    std::set<std::string> reloadedFor;
     bool staleFoldersChecked = false;
     ZoomLadder zoom;
     FullScreen fullScreen;
@@ -515,6 +531,7 @@ void TForm1::WebBrowser_V11BeforeNavigate(const std::string& url) {
 }
 
 void TForm1::WebBrowser_V11DocumentCommitted(const std::string& /*url*/) {
+    impl_->pageLoading = true;
     impl_->pageHooks.BrowserStarted();
     impl_->SetReadDeadline();
 }
@@ -528,11 +545,30 @@ void TForm1::WebBrowser_V11NavigateComplete(const std::string& url) {
     // loads before it) can have their stored bytes back, but not those of a newer navigation.
     impl_->pageHooks.LoadEnded(url);
     impl_->FirstPageSettled(url);
+    impl_->LoadEnded();
 }
 
 void TForm1::WebBrowser_V11NavigateError(const std::string& url) {
     impl_->pageHooks.LoadEnded(url);
     impl_->FirstPageSettled(url);
+    impl_->LoadEnded();
+}
+
+void TForm1::WebBrowser_V11FileLoadFailed(const std::string& path) {
+    auto& impl = *impl_;
+    if (!impl.references || impl.reloadedFor.contains(path) || impl.EndRequested()) {
+        return;
+    }
+    // Not a file of the book (nor one in another letter case): nothing to load again for.
+    if (!impl.references->SettleAddress(path)) {
+        return;
+    }
+    impl.reloadedFor.insert(path);
+    if (impl.pageLoading) {
+        impl.reloadWhenLoaded = true;
+    } else {
+        impl.services.browser.Reload();
+    }
 }
 
 void TForm1::WebBrowser_V11ReadDeadlinePassed() {

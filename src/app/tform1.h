@@ -123,6 +123,11 @@ public:
     // The read deadline set after a page was made readable has passed: pages readable for too long
     // go back to their stored bytes, and the deadline is set again for the next one.
     void WebBrowser_V11ReadDeadlinePassed();
+    // A file a page asked for could not be read: when it is a file of the book (a name a script
+    // built, which no scan of the page foresaw, or one asked for before the rest of the book was
+    // written), it is written and linked under that spelling, and the page is loaded again once it
+    // has loaded, so it does not stay without it.
+    void WebBrowser_V11FileLoadFailed(const std::string& path);
 
     // Files dropped on the window, in the order the drop lists them. They are shown last dropped
     // first; the first name under which no file exists becomes CurrentFile and ends the walk. An
@@ -145,6 +150,7 @@ private:
     void LoadFinished(const std::string& path) override { WebBrowser_V11NavigateComplete(path); }
     void LoadFailed(const std::string& path) override { WebBrowser_V11NavigateError(path); }
     void ReadDeadlinePassed() override { WebBrowser_V11ReadDeadlinePassed(); }
+    void FileLoadFailed(const std::string& path) override { WebBrowser_V11FileLoadFailed(path); }
     // The viewer has one page area: a link meant for a new window opens in it.
     bool NewWindowRequested(const std::string& /*path*/) override { return true; }
 

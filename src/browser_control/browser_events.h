@@ -33,6 +33,11 @@ public:
     // its document was parsed, a page whose script never returns).
     virtual void ReadDeadlinePassed() = 0;
 
+    // A file that a document asked for while it showed (a picture, a script, a style sheet, a
+    // frame's page, whatever it loads) could not be read from `path`. A load the view itself
+    // called off (the reader went elsewhere) is not told.
+    virtual void FileLoadFailed(const std::string& path) = 0;
+
     // A page asked to open `path` in a new window. Answers whether the view shows it in its own
     // page area instead (through BeforeNavigate like any other page); otherwise nothing opens.
     virtual bool NewWindowRequested(const std::string& path) = 0;

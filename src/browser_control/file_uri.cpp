@@ -1,6 +1,7 @@
 #include "browser_control/file_uri.h"
 
 #include "support/text_helpers.h"
+#include "support/windows_text.h"
 
 #include <algorithm>
 #include <string_view>
@@ -72,6 +73,27 @@ std::optional<std::string> PathFromFileUri(const std::string& uri) {
         return std::nullopt;
     }
     return path;
+}
+
+std::optional<std::string> WindowsSpelledFileUri(const std::string& uri) {
+    const auto path = PathFromFileUri(uri);
+    if (!path || support::IsValidUtf8(*path)) {
+        return std::nullopt;
+    }
+    std::string respelled;
+    std::size_t begin = 0;
+    while (begin <= path->size()) {
+        const std::size_t end = std::min(path->find('/', begin), path->size());
+        const std::string_view component = std::string_view(*path).substr(begin, end - begin);
+        respelled +=
+            support::IsValidUtf8(component) ? std::string(component) : support::Windows1252ToUtf8(component);
+        if (end < path->size()) {
+            respelled += '/';
+        }
+        begin = end + 1;
+    }
+    const auto tail = uri.find_first_of("?#");
+    return FileUriFromPath(respelled) + (tail == std::string::npos ? "" : uri.substr(tail));
 }
 
 bool IsSameDocumentJump(const std::string& currentUri, const std::string& targetUri) {

@@ -18,6 +18,13 @@ std::string FileUriFromPath(const std::string& absolutePath);
 // naming another host, and for one whose decoded path would hold a zero byte.
 std::optional<std::string> PathFromFileUri(const std::string& uri);
 
+// The page view loads no file whose path, escapes decoded, is not UTF-8 (it reports the operation
+// as not supported). Such a path comes from a book written on Windows ("caf%E9.htm"), whose system
+// read those bytes as Windows-1252, the reading the extraction writes such names in. This is
+// `uri` with each folder or name of its path that is not UTF-8 in that reading, its query and
+// fragment kept; nothing when the path is UTF-8 already or `uri` names no local file.
+std::optional<std::string> WindowsSpelledFileUri(const std::string& uri);
+
 // True when moving from `currentUri` to `targetUri` only scrolls the document already shown: the
 // target carries a fragment and is otherwise the same address. The web view announces such a move
 // like a navigation but loads nothing and reports no load-finished afterwards, so it must not run

@@ -70,33 +70,128 @@ bool WordAt(std::string_view text, std::size_t at, std::string_view word) {
     return true;
 }
 
+bool IsNameByte(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ':' ||
+           c == '-' || c == '_';
+}
+
+// The longest element or attribute name worth telling apart; longer ones are none of those below.
+constexpr std::size_t LongestName = 32;
+
+enum class AttributeKind {
+    Href,   // a link on <a> and <area>, a resource elsewhere
+    Single, // one address
+    Set,    // a list of candidates, "address [descriptor], ..." (srcset)
+};
 struct AttributeName {
     std::string_view name;
+    AttributeKind kind;
     ReferenceUse use;
 };
+// Every attribute of HTML and SVG whose value names a file the page loads or links to.
 constexpr AttributeName ReferenceAttributes[] = {
-    {"href", ReferenceUse::Link}, {"src", ReferenceUse::Source}, {"background", ReferenceUse::Source}};
+    {"href", AttributeKind::Href, ReferenceUse::Link},
+    {"xlink:href", AttributeKind::Href, ReferenceUse::Link},
+    {"src", AttributeKind::Single, ReferenceUse::Source},
+    {"srcset", AttributeKind::Set, ReferenceUse::Source},
+    {"imagesrcset", AttributeKind::Set, ReferenceUse::Resource},
+    {"data", AttributeKind::Single, ReferenceUse::Source},
+    {"poster", AttributeKind::Single, ReferenceUse::Source},
+    {"background", AttributeKind::Single, ReferenceUse::Source},
+    {"lowsrc", AttributeKind::Single, ReferenceUse::Source},
+    {"dynsrc", AttributeKind::Single, ReferenceUse::Source},
+    {"longdesc", AttributeKind::Single, ReferenceUse::Link},
+};
 
-// An '=' at `equals`: the value of a reference attribute when the name before it is one. The name
-// must start a word, so "data-src" or "xhref" are not taken.
-Take TakeAttribute(std::string_view text, std::size_t equals, bool atEnd,
+// The elements whose href the reader follows; an href elsewhere loads with the page. An element
+// not known (the scan has met no tag yet) counts as a link, so a page is never read as a frame of
+// another on a guess.
+ReferenceUse HrefUse(std::string_view element) {
+    if (element.empty() || element == "a" || element == "area" || element == "base") {
+        return ReferenceUse::Link;
+    }
+    return ReferenceUse::Resource;
+}
+
+// Hands on each address of a srcset value: candidates are separated by commas, and an address by
+// spaces from its descriptor ("small.png 1x, big.png 2x").
+void HandSet(std::string_view value, ReferenceUse use, const ReferenceFinder::Found& found) {
+    std::size_t at = 0;
+    while (at < value.size()) {
+        while (at < value.size() && (IsSpace(value[at]) || value[at] == ',')) {
+            ++at;
+        }
+        std::size_t end = at;
+        while (end < value.size() && !IsSpace(value[end])) {
+            ++end;
+        }
+        std::string_view address = value.substr(at, end - at);
+        const bool described = address.empty() || address.back() != ',';
+        while (!address.empty() && address.back() == ',') {
+            address.remove_suffix(1); // "a.png, b.png": no descriptor, the next candidate follows
+        }
+        Hand(std::string(address), use, found);
+        // A descriptor runs to the next comma.
+        at = described ? value.find(',', end) : end;
+        if (at == std::string_view::npos) {
+            break;
+        }
+    }
+}
+
+// An '=' at `equals`: the value of a reference attribute when the name before it is one. The whole
+// name counts, so "data-src" or "xhref" are not taken.
+Take TakeAttribute(std::string_view text, std::size_t equals, bool atEnd, std::string_view element,
                    const ReferenceFinder::Found& found) {
     std::size_t nameEnd = equals;
     while (nameEnd > 0 && IsSpace(text[nameEnd - 1])) {
         --nameEnd;
     }
+    std::size_t nameBegin = nameEnd;
+    while (nameBegin > 0 && nameEnd - nameBegin <= LongestName && IsNameByte(text[nameBegin - 1])) {
+        --nameBegin;
+    }
+    if (nameBegin == 0 || nameBegin == nameEnd || !IsSpace(text[nameBegin - 1])) {
+        return Take::Done;
+    }
+    const std::string_view name = text.substr(nameBegin, nameEnd - nameBegin);
     for (const auto& attribute : ReferenceAttributes) {
-        const std::size_t length = attribute.name.size();
-        if (nameEnd <= length || !IsSpace(text[nameEnd - length - 1]) ||
-            !WordAt(text, nameEnd - length, attribute.name)) {
+        if (name.size() != attribute.name.size() || !WordAt(text, nameBegin, attribute.name)) {
             continue;
         }
         std::string value;
         if (ValueAt(text, SkipSpaces(text, equals + 1), ">", atEnd, value) == Take::NeedMore) {
             return Take::NeedMore;
         }
-        Hand(std::move(value), attribute.use, found);
+        switch (attribute.kind) {
+        case AttributeKind::Href:
+            Hand(std::move(value), HrefUse(element), found);
+            break;
+        case AttributeKind::Single:
+            Hand(std::move(value), attribute.use, found);
+            break;
+        case AttributeKind::Set:
+            HandSet(value, attribute.use, found);
+            break;
+        }
         return Take::Done;
+    }
+    return Take::Done;
+}
+
+// A '<' at `open`: the name of the element it starts (lower case), or "" for an end tag, a comment
+// or anything else.
+Take TakeElement(std::string_view text, std::size_t open, bool atEnd, std::string& element) {
+    std::size_t end = open + 1;
+    while (end < text.size() && end - open <= LongestName && IsNameByte(text[end])) {
+        ++end;
+    }
+    if (end == text.size() && !atEnd) {
+        return Take::NeedMore;
+    }
+    element.clear();
+    for (std::size_t i = open + 1; i < end; ++i) {
+        element += FoldedByte(text[i]);
     }
     return Take::Done;
 }
@@ -194,6 +289,7 @@ void ReferenceFinder::Finish() {
     Scan(true);
     window_.clear();
     scanFrom_ = 0;
+    element_.clear();
 }
 
 void ReferenceFinder::Scan(bool atEnd) {
@@ -204,9 +300,14 @@ void ReferenceFinder::Scan(bool atEnd) {
     for (; at < text.size(); ++at) {
         Take taken = Take::Done;
         switch (text[at]) {
+        case '<':
+            if (!styleSheetOnly_) {
+                taken = TakeElement(text, at, atEnd, element_);
+            }
+            break;
         case '=':
             if (!styleSheetOnly_) {
-                taken = TakeAttribute(text, at, atEnd, found_);
+                taken = TakeAttribute(text, at, atEnd, element_, found_);
             }
             break;
         case '(':

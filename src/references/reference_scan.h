@@ -9,23 +9,23 @@
 namespace vellumark::references {
 
 // How a page uses what a reference names. Sources and style sheets are read while the page itself
-// loads (pictures, frames, style sheets and what they import); links are followed only when the
-// reader clicks them.
-enum class ReferenceUse { Link, Source, Style };
+// loads (pictures, media, frames and objects, style sheets and what they import), and so are
+// resources (icons, the pictures an SVG drawing places, preloads), which unlike a source never show
+// as a page of their own; links are followed only when the reader clicks them.
+enum class ReferenceUse { Link, Source, Style, Resource };
 
 struct Reference {
     std::string text; // as written, before any decoding
     ReferenceUse use = ReferenceUse::Link;
 };
 
-// Finds the references a page or style sheet makes: the values of href, src and background
-// attributes (quoted or not, any letter case), and url(...) and @import in style text. HTML may
-// hold style text too (style elements and attributes), so both kinds are searched in HTML; a style
-// sheet is searched for style text only. Not a full parser: it reads what books of this kind write.
-//
-// The text comes in pieces of any size, so a page of hundreds of megabytes is never held whole:
-// besides the piece being read, the finder keeps only a reference cut by a piece's end and a few
-// bytes before it. A reference longer than MaxReferenceLength names no file and is left out.
+// Finds the references a page or style sheet makes: the values of every attribute of HTML and SVG
+// through which a page loads or links a file (href and xlink:href, src, srcset and imagesrcset,
+// data, poster, background, lowsrc, dynsrc, longdesc), quoted or not, in any letter case, and
+// url(...) and @import in style text. An href is a link on <a> and <area> (and wherever the element
+// is not known), a resource elsewhere (<link>, an SVG <image> or <use>). HTML may hold style text too
+// (style elements and attributes), so both kinds are searched in HTML; a style sheet is searched for
+// style text only. Not a full parser: it reads what books of this kind write.
 class ReferenceFinder {
 public:
     using Found = std::function<void(const Reference&)>;
@@ -44,6 +44,7 @@ private:
 
     bool styleSheetOnly_;
     Found found_;
+    std::string element_;      // the name of the tag the scan is in, in lower case
     std::string window_;       // text not scanned yet, after a few bytes already scanned
     std::size_t scanFrom_ = 0; // where in window_ the scan goes on
 };

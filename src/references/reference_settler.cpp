@@ -1,10 +1,12 @@
 #include "references/reference_settler.h"
 
+#include "references/page_encoding.h"
 #include "references/readable_text.h"
 #include "references/reference_scan.h"
 #include "support/text_helpers.h"
 
 #include <exception>
+#include <optional>
 #include <string_view>
 #include <sys/stat.h>
 
@@ -54,6 +56,9 @@ std::vector<RelativePath> ReferenceSettler::ScanOnce(const RelativePath& file) {
     // One piece of a page may hold thousands of references, each a link to make: a stop is looked
     // for before every one of them.
     bool stopped = false;
+    // Names are asked for in the encoding the file is read in, which its first piece tells.
+    const bool styleSheet = IsStyleSheetName(support::AsciiLower(file.back()));
+    std::optional<TextEncoding> encoding;
     const auto settle = [&](const Reference& reference) {
         if (stopped || (stopped = StopAsked())) {
             return;
@@ -66,7 +71,8 @@ std::vector<RelativePath> ReferenceSettler::ScanOnce(const RelativePath& file) {
             }
             seenBytes += cost;
         }
-        const auto path = ResolveReference(folder, reference.text);
+        const auto path = ResolveReference(
+            folder, ReferenceAsRead(reference.text, encoding.value_or(TextEncoding::Undeclared)));
         if (!path) {
             return;
         }
@@ -75,7 +81,7 @@ std::vector<RelativePath> ReferenceSettler::ScanOnce(const RelativePath& file) {
             return;
         }
         // A style sheet loads with the page whatever names it (link href too); a page loads with
-        // it only as a frame's source, never as a link's target.
+        // it only as a frame's or an object's source, never as a link's target or a resource.
         const std::string name = support::AsciiLower(stored->back());
         const bool loads = IsStyleSheetName(name) || reference.use != ReferenceUse::Link;
         if (loads) {
@@ -84,14 +90,17 @@ std::vector<RelativePath> ReferenceSettler::ScanOnce(const RelativePath& file) {
         if (!aliases_.Reach(*path)) {
             return;
         }
-        if ((IsStyleSheetName(name) || (reference.use != ReferenceUse::Link && IsHtmlPageName(name))) &&
+        if ((IsStyleSheetName(name) || (reference.use == ReferenceUse::Source && IsHtmlPageName(name))) &&
             loadedNames.insert(JoinPath(*stored)).second) {
             loaded.push_back(std::move(*stored));
         }
     };
-    ReferenceFinder finder(IsStyleSheetName(support::AsciiLower(file.back())), settle);
+    ReferenceFinder finder(styleSheet, settle);
     // A stop asked for (the viewer ends) is seen between two pieces of even the largest file.
     const bool whole = ReadReadableText(root_ + JoinPath(file), [&](std::string_view piece) {
+        if (!encoding) {
+            encoding = styleSheet ? StyleSheetEncoding(piece) : HtmlEncoding(piece);
+        }
         finder.Feed(piece);
         return !stopped && !StopAsked();
     });

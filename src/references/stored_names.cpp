@@ -2,6 +2,7 @@
 
 #include "references/reference_scan.h"
 #include "support/text_helpers.h"
+#include "support/windows_text.h"
 
 namespace vellumark::references {
 
@@ -58,6 +59,42 @@ StoredNames::StoredNames(const std::string& root, const std::vector<std::string>
     }
 }
 
+namespace {
+
+// `path` with each component that is not UTF-8 read as Windows-1252, the form the extraction wrote
+// such a name in; nothing when every component is UTF-8 already.
+std::optional<RelativePath> InWindowsSpelling(const RelativePath& path) {
+    std::optional<RelativePath> converted;
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (!support::IsValidUtf8(path[i])) {
+            if (!converted) {
+                converted = path;
+            }
+            (*converted)[i] = support::Windows1252ToUtf8(path[i]);
+        }
+    }
+    return converted;
+}
+
+std::optional<RelativePath> Lookup(const std::unordered_map<std::string, RelativePath>& byFolded,
+                                   const RelativePath& path) {
+    auto found = byFolded.find(support::AsciiLower(JoinPath(path)));
+    if (found == byFolded.end()) {
+        // A name escaped in its Windows bytes ("caf%E9.htm"), which the book's own system resolved.
+        const auto windows = InWindowsSpelling(path);
+        if (!windows) {
+            return std::nullopt;
+        }
+        found = byFolded.find(support::AsciiLower(JoinPath(*windows)));
+        if (found == byFolded.end()) {
+            return std::nullopt;
+        }
+    }
+    return found->second;
+}
+
+} // namespace
+
 bool StoredNames::HasExactFile(const RelativePath& path) const {
     return exactFiles_.count(JoinPath(path)) != 0;
 }
@@ -67,19 +104,11 @@ bool StoredNames::HasExactFolder(const RelativePath& path) const {
 }
 
 std::optional<RelativePath> StoredNames::FileIgnoringCase(const RelativePath& path) const {
-    const auto found = fileByFolded_.find(support::AsciiLower(JoinPath(path)));
-    if (found == fileByFolded_.end()) {
-        return std::nullopt;
-    }
-    return found->second;
+    return Lookup(fileByFolded_, path);
 }
 
 std::optional<RelativePath> StoredNames::FolderIgnoringCase(const RelativePath& path) const {
-    const auto found = folderByFolded_.find(support::AsciiLower(JoinPath(path)));
-    if (found == folderByFolded_.end()) {
-        return std::nullopt;
-    }
-    return found->second;
+    return Lookup(folderByFolded_, path);
 }
 
 std::vector<StoredNames::Shadowed> StoredNames::ShadowedFiles() const {

@@ -13,9 +13,10 @@ using RelativePath = std::vector<std::string>;
 
 std::string JoinPath(const RelativePath& path);
 
-// The names the extraction wrote, looked up the way a case-insensitive file system would: ASCII
-// letters folded. When several stored names fold to the same one, the one extracted last wins, as
-// it would have overwritten the others there. Read-only once built, so threads may share it.
+// The names the extraction wrote, looked up the way the Windows system a book was made on would:
+// ASCII letters folded, Windows-1252 bytes read as the characters they stand for. When several stored names
+// fold to the same one, the one extracted last wins, as it would have overwritten the others there. Read-only
+// once built, so threads may share it.
 class StoredNames {
 public:
     // `extractedFiles`: full paths in extraction order ('/'-separated, folders ending in '/');
@@ -25,7 +26,9 @@ public:
     bool HasExactFile(const RelativePath& path) const;
     // A folder some stored name passes through under exactly this spelling.
     bool HasExactFolder(const RelativePath& path) const;
-    // The stored file or folder that `path` names ignoring case; nothing when none.
+    // The stored file or folder that `path` names ignoring case, as a Windows system resolved it: a
+    // component in Windows-1252 bytes (a link escaped as "caf%E9.htm") names the stored name that
+    // the extraction wrote in UTF-8 ("café.htm"). Nothing when none.
     std::optional<RelativePath> FileIgnoringCase(const RelativePath& path) const;
     std::optional<RelativePath> FolderIgnoringCase(const RelativePath& path) const;
 

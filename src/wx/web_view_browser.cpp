@@ -111,6 +111,7 @@ WebViewBrowser::WebViewBrowser(wxWindow* parent, HandlerGuard& guard) : guard_(g
         view_, [this](PageReport report, const std::string& uri) { OnPageReport(report, uri); });
     ApplyUserScripts();
     ListenToMouseGestures();
+    ListenToFailedLoads();
     PutShortcutKeysFirst();
     KeepNoPagesInMemory();
 }
@@ -211,6 +212,35 @@ void WebViewBrowser::ListenToMouseGestures() {
                      this);
 }
 
+void WebViewBrowser::ListenToFailedLoads() {
+    // Every file a document asks for is a resource of the view; its failure is told, unless the
+    // view called the load off itself. The main document's own failure is the load's error.
+    g_signal_connect(
+        NativeView(), "resource-load-started",
+        G_CALLBACK(+[](WebKitWebView*, WebKitWebResource* resource, WebKitURIRequest*, gpointer self) {
+            g_signal_connect(
+                resource, "failed",
+                G_CALLBACK(+[](WebKitWebResource* failed, GError* error, gpointer browser) {
+                    auto* me = static_cast<WebViewBrowser*>(browser);
+                    if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+                        failed == webkit_web_view_get_main_resource(me->NativeView())) {
+                        return;
+                    }
+                    me->ReportFailedLoad(webkit_web_resource_get_uri(failed));
+                }),
+                self);
+        }),
+        this);
+}
+
+void WebViewBrowser::ReportFailedLoad(const std::string& uri) {
+    // Told from the toolkit's own loop, not from inside the engine's loading: the logic may load
+    // the page again.
+    view_->CallAfter([this, uri] {
+        ReportFileEvent(uri, [this](const std::string& path) { events_->FileLoadFailed(path); });
+    });
+}
+
 void WebViewBrowser::OnZoomScroll(const GdkEventScroll* event) {
     double delta = 0;
     if (event->direction == GDK_SCROLL_UP) {
@@ -255,6 +285,13 @@ void WebViewBrowser::ReportFileEvent(const std::string& uri,
 }
 
 void WebViewBrowser::OnNavigating(wxWebViewEvent& event) {
+    // An address the view cannot load (a name escaped in its Windows bytes) goes to the name as the
+    // book's own system read it; that load comes back here like any other.
+    if (const auto respelled = browser_control::WindowsSpelledFileUri(FromWx(event.GetURL()))) {
+        event.Veto();
+        view_->LoadURL(ToWx(*respelled));
+        return;
+    }
     const auto decision = navigation_.Navigating(FromWx(view_->GetCurrentURL()), FromWx(event.GetURL()));
     switch (decision.action) {
     case browser_control::NavigationAction::OpenOnDesktop: {

@@ -91,6 +91,8 @@ private:
     void ReportFileEvent(const std::string& uri, const std::function<void(const std::string&)>& report);
     WebKitWebView* NativeView() const;
     void ListenToMouseGestures();
+    void ListenToFailedLoads();
+    void ReportFailedLoad(const std::string& uri);
     void KeepNoPagesInMemory();
     void PutShortcutKeysFirst();
     void ReportGesture(PageGesture gesture);

@@ -196,7 +196,8 @@ void Warn(const std::string& text) {
 }
 
 // Broken references are warnings, or with --strict errors that stop the build before anything is
-// written. References that only work in another letter case are mentioned under --strict.
+// written. References that only work in another letter case, or through the Windows-1252 bytes of
+// an escape, are mentioned under --strict.
 void ReportReferences(const std::vector<ReferenceProblem>& problems, bool strict) {
     std::size_t broken = 0;
     for (const auto& problem : problems) {
@@ -204,8 +205,8 @@ void ReportReferences(const std::vector<ReferenceProblem>& problems, bool strict
         if (problem.otherCaseOnly) {
             if (strict) {
                 std::fprintf(stderr,
-                             "vellumark-book build: note: %s finds its file only in another letter case "
-                             "(the viewer allows that)\n",
+                             "vellumark-book build: note: %s finds its file only in another letter case or "
+                             "Windows-1252 spelling (the viewer allows that)\n",
                              where.c_str());
             }
             continue;

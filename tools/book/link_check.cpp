@@ -1,8 +1,10 @@
 #include "link_check.h"
 
+#include "references/page_encoding.h"
 #include "references/readable_text.h"
 #include "references/reference_scan.h"
 #include "support/text_helpers.h"
+#include "support/windows_text.h"
 
 #include <set>
 
@@ -29,11 +31,17 @@ bool NamesNoFile(std::string_view reference) {
     return colon != std::string_view::npos && colon < text.find_first_of("/\\");
 }
 
+// A name as the viewer writes it on disk: the book stores names as the source folder holds them,
+// and a name that is not UTF-8 comes from Windows and is written in its Windows-1252 reading.
+std::string AsWritten(const std::string& path) {
+    return support::TextFromWindows(path);
+}
+
 std::vector<std::string> Rooted(const std::vector<std::string>& paths) {
     std::vector<std::string> rooted;
     rooted.reserve(paths.size());
     for (const auto& path : paths) {
-        rooted.push_back(Root + path);
+        rooted.push_back(Root + AsWritten(path));
     }
     return rooted;
 }
@@ -48,23 +56,30 @@ bool LinkCheck::Reads(const std::string& path) {
 }
 
 void LinkCheck::Check(const std::string& path, std::string bytes) {
-    const auto components = references::SplitRelativePath(path);
+    const std::string written = AsWritten(path);
+    const auto components = references::SplitRelativePath(written);
     if (!components || components->empty()) {
         return;
     }
     const references::RelativePath folder(components->begin(), components->end() - 1);
     const std::string text = references::ReadableText(std::move(bytes));
     const bool styleSheet = references::IsStyleSheetName(support::AsciiLower(components->back()));
+    // A name is judged as the page view asks for it: in the characters the file's encoding gives
+    // its bytes, and found as the viewer finds it (another letter case, Windows-1252 escapes).
+    const references::TextEncoding encoding =
+        styleSheet ? references::StyleSheetEncoding(text) : references::HtmlEncoding(text);
     std::set<std::string> seen;
     for (const auto& reference : references::FindReferences(text, styleSheet)) {
         if (NamesNoFile(reference.text) || !seen.insert(reference.text).second) {
             continue;
         }
-        const auto target = references::ResolveReference(folder, reference.text);
+        const auto target =
+            references::ResolveReference(folder, references::ReferenceAsRead(reference.text, encoding));
         if (!target) {
-            problems_.push_back({path, reference.text, false, true});
+            problems_.push_back({written, reference.text, false, true});
         } else if (!names_.HasExactFile(*target)) {
-            problems_.push_back({path, reference.text, names_.FileIgnoringCase(*target).has_value(), false});
+            problems_.push_back(
+                {written, reference.text, names_.FileIgnoringCase(*target).has_value(), false});
         }
     }
 }

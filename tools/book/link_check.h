@@ -12,15 +12,18 @@ namespace vellumark::book {
 struct ReferenceProblem {
     std::string file;      // the page or style sheet that holds it, as extracted
     std::string reference; // as written
-    // Found only in another letter case: the viewer reaches it (as a case-insensitive system
-    // would), so it works, but only thanks to that.
+    // Found only in another letter case, or only by the Windows-1252 bytes of an escape
+    // ("caf%E9.htm" for "café.htm"): the viewer reaches it (as the Windows system the book was
+    // made on would), so it works, but only thanks to that.
     bool otherCaseOnly = false;
     bool leavesTheBook = false; // an absolute path, or ".." above the book's root
 };
 
 // Checks references the way the viewer follows them: the same scanner reads the same attributes
-// (href, src, background) and style text (url(), @import), and a reference is resolved against
-// the book's names as the viewer resolves it, a name in another letter case included. Addresses
+// (every one through which a page loads or links a file) and style text (url(), @import), a name
+// is read in the page's encoding as the page view reads it, and it is resolved against the book's
+// names as the viewer writes and resolves them (a name in another letter case, or escaped in its
+// Windows-1252 bytes, included). Addresses
 // of the web, mail, scripts and bare in-page anchors name no file and are not checked.
 class LinkCheck {
 public:

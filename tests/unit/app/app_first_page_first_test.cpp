@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -89,6 +90,41 @@ TEST_F(FirstPageFirstTest, WhatNeedsTheRestWaitsForTheWholeBook) {
             << "an older spelling leads to the latest once the whole book is written";
         Form().FormDestroy();
     }
+}
+
+// A file of the book that a page asks for by a name no scan could foresee (a script built it) and
+// that was not written yet: its failed load writes it, in the spelling asked for, and the page loads
+// again once it has loaded; once only for each file, and never for a file the book lacks.
+TEST_F(FirstPageFirstTest, AFailedLoadOfAFileOfTheBookLoadsThePageAgain) {
+    WriteBook({{"index.html", "<script>img.src = 'pic' + '.png'</script>"},
+               {"pic.png", "png"},
+               {"late.png", "png"},
+               {"other/page.htm", "<p>other</p>"}});
+    Form().FormCreate();
+    ASSERT_FALSE(Written("pic.png"));
+    const auto reloads = [this] { return std::count(browser.calls.begin(), browser.calls.end(), "Reload"); };
+
+    Form().WebBrowser_V11DocumentCommitted(Private("index.html"));
+    Form().WebBrowser_V11FileLoadFailed(Private("PIC.png"));
+    EXPECT_TRUE(Written("pic.png"));
+    EXPECT_TRUE(Written("PIC.png")) << "reached in the spelling the script used";
+    EXPECT_EQ(reloads(), 0) << "the page loads again once it has loaded";
+    Form().WebBrowser_V11FileLoadFailed(Private("missing.png"));
+    Form().WebBrowser_V11NavigateComplete(Private("index.html"));
+    EXPECT_EQ(reloads(), 1);
+
+    // After its load, a failure loads the page again at once; a file the book lacks never does, and
+    // a file that failed before does not again.
+    Form().WebBrowser_V11DocumentCommitted(Private("index.html"));
+    Form().WebBrowser_V11NavigateComplete(Private("index.html"));
+    Form().WebBrowser_V11FileLoadFailed(Private("PIC.png"));
+    Form().WebBrowser_V11FileLoadFailed(Private("missing.png"));
+    Form().WebBrowser_V11FileLoadFailed("/elsewhere/late.png");
+    EXPECT_EQ(reloads(), 1);
+    Form().WebBrowser_V11FileLoadFailed(Private("late.png"));
+    EXPECT_EQ(reloads(), 2);
+    EXPECT_TRUE(Written("late.png"));
+    Form().FormDestroy();
 }
 
 // A viewer closed while the rest is written stops writing and leaves nothing behind.

@@ -75,5 +75,16 @@ TEST(FileUriTest, OnlyAFragmentOnTheShownAddressIsASameDocumentJump) {
     }
 }
 
+// A name escaped in its Windows-1252 bytes is loaded under its UTF-8 spelling, the one the
+// extraction writes; UTF-8 addresses and other schemes are left as they are.
+TEST(FileUriTest, WindowsBytesAreRespelledInUtf8) {
+    EXPECT_EQ(WindowsSpelledFileUri("file:///tmp/book/caf%E9.htm"), "file:///tmp/book/caf%C3%A9.htm");
+    EXPECT_EQ(WindowsSpelledFileUri("file:///tmp/caf%C3%A9/Pr%E9face%201.htm?x=%E9#Part%E9"),
+              "file:///tmp/caf%C3%A9/Pr%C3%A9face%201.htm?x=%E9#Part%E9");
+    EXPECT_EQ(WindowsSpelledFileUri("file:///tmp/book/caf%C3%A9.htm"), std::nullopt);
+    EXPECT_EQ(WindowsSpelledFileUri("file:///tmp/book/index.htm#top"), std::nullopt);
+    EXPECT_EQ(WindowsSpelledFileUri("http://example.org/caf%E9.htm"), std::nullopt);
+}
+
 } // namespace
 } // namespace vellumark::browser_control

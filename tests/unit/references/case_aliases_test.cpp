@@ -119,6 +119,25 @@ const ReachCase Cases[] = {
       {"my page.htm", "mine"},
       {"other.htm", "other"}},
      {{"My Page.HTM", "mine"}, {"Other.htm", "-"}}},
+    // Names a Windows system wrote in Windows-1252: the extraction writes them in UTF-8, and every
+    // way a page of such a book names them reaches them.
+    {"Windows-1252 escapes and pages",
+     {{"index.htm", "<meta charset=utf-8><a href=\"caf%E9.htm\">c</a><img src=\"Pr%E9face/Ic%F4ne.PNG\">"},
+      {"old.htm", "<img src=\"Pr\xE9"
+                  "face\\IC\xD4NE.png\"><img src=\"Ic\xF4ne.GIF\">"},
+      {"caf\xC3\xA9.htm", "cafe"},
+      {"pr\xC3\xA9"
+       "face/ic\xC3\xB4ne.png",
+       "icon"},
+      {"ic\xC3\xB4ne.gif", "gif"}},
+     {{"caf\xE9.htm", "cafe"},
+      {"Pr\xE9"
+       "face/Ic\xF4ne.PNG",
+       "icon"},
+      {"Ic\xC3\xB4ne.GIF", "gif"},
+      {"Pr\xC3\xA9"
+       "face/IC\xC3\x94NE.png",
+       "-"}}},
     {"references that match nothing",
      {{"index.htm", "<a href=Missing.HTM>m</a> <img src=\"index.htm/Nope.png\">"}},
      {{"Missing.HTM", "-"}}},

@@ -5,6 +5,8 @@
 namespace vellumark::references {
 namespace {
 
+using Found = std::vector<std::pair<std::string, ReferenceUse>>;
+
 TEST(FindReferences, TakesAttributesAndStyleTextAsBooksWriteThem) {
     const std::string page = "<BODY BACKGROUND=Paper.GIF>\r\n"
                              "<a HREF = \"Chapter.HTML#top\">c</a> <img\tsrc='IMAGES\\Logo.PNG'>\n"
@@ -27,8 +29,71 @@ TEST(FindReferences, TakesAttributesAndStyleTextAsBooksWriteThem) {
         {"Dot.gif", ReferenceUse::Style},
         {"Print.CSS", ReferenceUse::Style},
         {"Screen.css", ReferenceUse::Style},
+        {"no.png", ReferenceUse::Source},
     };
     EXPECT_EQ(got, expected);
+}
+
+// Every attribute through which a page loads a file is read, with how the page uses the file: what
+// loads with the page is written before it shows.
+TEST(FindReferences, TakesEveryLoadingAttributeOfHtmlAndSvg) {
+    struct Case {
+        const char* page;
+        Found expected;
+    };
+    const std::vector<Case> cases{
+        {"<object data=\"Movie.HTM\"></object><embed src=clip.swf>",
+         {{"Movie.HTM", ReferenceUse::Source}, {"clip.swf", ReferenceUse::Source}}},
+        {"<img src=a.png srcset=\"b.png 2x, c.png 3x\">",
+         {{"a.png", ReferenceUse::Source}, {"b.png", ReferenceUse::Source}, {"c.png", ReferenceUse::Source}}},
+        {"<img srcset='v.png, w.png ,x.png 100w'>",
+         {{"v.png", ReferenceUse::Source}, {"w.png", ReferenceUse::Source}, {"x.png", ReferenceUse::Source}}},
+        {"<picture><source srcset=\"d.webp\" type=image/webp><source src=e.png></picture>",
+         {{"d.webp", ReferenceUse::Source}, {"e.png", ReferenceUse::Source}}},
+        {"<VIDEO POSTER=f.jpg SRC=g.mp4><track src=h.vtt></VIDEO><audio src=i.ogg></audio>",
+         {{"f.jpg", ReferenceUse::Source},
+          {"g.mp4", ReferenceUse::Source},
+          {"h.vtt", ReferenceUse::Source},
+          {"i.ogg", ReferenceUse::Source}}},
+        {"<input type=image src=j.gif>", {{"j.gif", ReferenceUse::Source}}},
+        {"<svg><image href=\"k.png\"/><image xlink:href=\"l.png\"/><use xlink:href=\"sprite.svg#m\"/>"
+         "<a xlink:href=\"n.htm\">n</a></svg>",
+         {{"k.png", ReferenceUse::Resource},
+          {"l.png", ReferenceUse::Resource},
+          {"sprite.svg#m", ReferenceUse::Resource},
+          {"n.htm", ReferenceUse::Link}}},
+        {"<link rel=\"shortcut icon\" href=favicon.ico><link rel=preload as=image imagesrcset=\"o.png 1x, "
+         "p.png 2x\">",
+         {{"favicon.ico", ReferenceUse::Resource},
+          {"o.png", ReferenceUse::Resource},
+          {"p.png", ReferenceUse::Resource}}},
+        {"<img lowsrc=q.gif dynsrc=r.avi longdesc=s.htm>",
+         {{"q.gif", ReferenceUse::Source}, {"r.avi", ReferenceUse::Source}, {"s.htm", ReferenceUse::Link}}},
+        {"<a\nhref=t.htm>t</a><AREA shape=rect HREF=u.htm>",
+         {{"t.htm", ReferenceUse::Link}, {"u.htm", ReferenceUse::Link}}},
+        {"text href=before-any-tag.htm", {{"before-any-tag.htm", ReferenceUse::Link}}},
+        {"<img data-src=no.png xsrc=no2.png data-href=no.htm alt=\"src=no3.png\">", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        Found got;
+        for (const auto& reference : FindReferences(c.page, false)) {
+            got.emplace_back(reference.text, reference.use);
+        }
+        EXPECT_EQ(got, c.expected);
+        for (std::size_t size = 1; size < std::string_view(c.page).size(); ++size) {
+            Found pieces;
+            ReferenceFinder finder(false, [&pieces](const Reference& reference) {
+                pieces.emplace_back(reference.text, reference.use);
+            });
+            const std::string_view page = c.page;
+            for (std::size_t at = 0; at < page.size(); at += size) {
+                finder.Feed(page.substr(at, size));
+            }
+            finder.Finish();
+            EXPECT_EQ(pieces, c.expected) << "pieces of " << size;
+        }
+    }
 }
 
 TEST(FindReferences, AStyleSheetIsReadForStyleTextOnly) {
@@ -39,8 +104,6 @@ TEST(FindReferences, AStyleSheetIsReadForStyleTextOnly) {
     EXPECT_EQ(found[0].text, "../Img/Back.GIF");
     EXPECT_EQ(found[1].text, "Other.CSS");
 }
-
-using Found = std::vector<std::pair<std::string, ReferenceUse>>;
 
 Found InPieces(std::string_view text, bool styleSheetOnly, std::size_t pieceSize) {
     Found found;
@@ -69,7 +132,7 @@ TEST(ReferenceFinder, PiecesOfAnySizeFindWhatTheWholeTextDoes) {
         for (const auto& reference : FindReferences(page, styleSheetOnly)) {
             whole.emplace_back(reference.text, reference.use);
         }
-        EXPECT_EQ(whole.size(), styleSheetOnly ? 3u : 9u);
+        EXPECT_EQ(whole.size(), styleSheetOnly ? 3u : 10u);
         for (std::size_t size = 1; size <= page.size(); ++size) {
             SCOPED_TRACE("pieces of " + std::to_string(size));
             EXPECT_EQ(InPieces(page, styleSheetOnly, size), whole);

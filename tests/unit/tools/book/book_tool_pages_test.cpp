@@ -300,6 +300,30 @@ const LinkCase LinkCases[] = {
      {},
      {"index.html: 'IMG/Logo.PNG' finds its file only in another letter case",
       "index.html: 'sub\\page.HTML' finds its file only in another letter case"}},
+    {"EveryLoadingAttributeIsChecked",
+     {{"index.html",
+       "<object data=gone.htm></object><img srcset=\"a.png 1x, none.png 2x\"><video "
+       "poster=none2.png></video>\n"
+       "<svg><image href=none3.png /></svg><link rel=icon href=none.ico><input type=image src=none4.gif>\n"},
+      {"a.png", "png"}},
+     {"index.html: 'gone.htm' names no file of the book", "index.html: 'none.png' names no file of the book",
+      "index.html: 'none2.png' names no file of the book",
+      "index.html: 'none3.png' names no file of the book", "index.html: 'none.ico' names no file of the book",
+      "index.html: 'none4.gif' names no file of the book"},
+     {}},
+    // A page stored from Windows as "caf\xE9.htm" is written as "café.htm": reached by its name in
+    // a UTF-8 page, escaped in UTF-8, escaped in its Windows-1252 byte, and by its Windows byte in a
+    // page that declares no encoding (read as Windows-1252).
+    {"WindowsNamesAsTheViewerResolvesThem",
+     {{"index.html",
+       "<meta charset=\"utf-8\"><a href=\"caf\xC3\xA9.htm\">1</a> <a href=\"caf%C3%A9.htm\">2</a>\n"
+       "<a href=\"caf%E9.htm\">3</a> <a href=\"th%E9.htm\">4</a> <a href=\"caf\xE9.htm\">5</a>\n"},
+      {"windows.html", "<a href=\"caf\xE9.htm\">6</a> <a href=\"CAF\xE9.HTM\">7</a>\n"},
+      {"caf\xE9.htm", "<p>caf\xE9</p>"}},
+     {"index.html: 'th%E9.htm' names no file of the book",
+      "index.html: 'caf\xE9.htm' names no file of the book"},
+     {"index.html: 'caf%E9.htm' finds its file only in another letter case or Windows-1252 spelling",
+      "windows.html: 'CAF\xE9.HTM' finds its file only in another letter case"}},
     {"LeavingTheBook",
      {{"index.html", "<a href=\"../outside.html\">o</a> <img src=\"/usr/share/pixmaps/x.png\">\n"}},
      {"index.html: '../outside.html' leads outside the book",

@@ -94,7 +94,8 @@ public:
     virtual void RequestTermination() = 0;
 
     // Called now and then during long work on the interface thread (a large page being
-    // decrypted): the window repaints, while the reader's input waits until the work is done.
+    // decrypted): the window repaints, and the reader's clicks and keys do not reach it until the
+    // work is done; a box the work opens meanwhile (a page password) takes them as usual.
     virtual void KeepResponsive() {}
 };
 

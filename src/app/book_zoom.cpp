@@ -1,13 +1,9 @@
 #include "app/book_zoom.h"
 
 #include "app/zoom_ladder.h"
-#include "support/files.h"
 #include "support/state_folder.h"
-#include "support/unique_fd.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
 #include <charconv>
@@ -15,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 
 namespace vellumark::app {
 namespace {
@@ -28,8 +25,8 @@ std::uint64_t Fnv1a(const std::string& bytes) {
     return hash;
 }
 
-std::string ZoomFile(const std::string& stateFolder, const std::string& identity) {
-    return stateFolder + "/zoom-" + identity;
+std::string ZoomFileName(const std::string& identity) {
+    return "zoom-" + identity;
 }
 
 } // namespace
@@ -51,24 +48,19 @@ std::optional<int> LoadBookZoom(const std::string& stateFolder, const std::strin
     if (stateFolder.empty() || identity.empty()) {
         return std::nullopt;
     }
-    const support::UniqueFd fd(
-        ::open(ZoomFile(stateFolder, identity).c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    struct stat info {};
-    if (!fd.Valid() || ::fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    // A few digits and a line end; anything longer is no zoom of ours.
+    constexpr std::size_t kLongestZoomFile = 15;
+    const auto text = support::ReadStateFile(stateFolder, ZoomFileName(identity), kLongestZoomFile);
+    if (!text || text->empty()) {
         return std::nullopt;
     }
-    std::array<char, 16> text{};
-    const ssize_t length = ::read(fd.Get(), text.data(), text.size());
-    if (length <= 0 || static_cast<std::size_t>(length) == text.size()) {
-        return std::nullopt;
-    }
-    const char* end = text.data() + length;
-    if (end[-1] == '\n') {
-        --end;
+    std::string_view digits = *text;
+    if (digits.back() == '\n') {
+        digits.remove_suffix(1);
     }
     int percent = 0;
-    const auto [stop, error] = std::from_chars(text.data(), end, percent);
-    if (error != std::errc() || stop != end || !ZoomLadder::IsStep(percent)) {
+    const auto [stop, error] = std::from_chars(digits.data(), digits.data() + digits.size(), percent);
+    if (error != std::errc() || stop != digits.data() + digits.size() || !ZoomLadder::IsStep(percent)) {
         return std::nullopt;
     }
     return percent;
@@ -78,8 +70,7 @@ void SaveBookZoom(const std::string& stateFolder, const std::string& identity, i
     if (stateFolder.empty() || identity.empty()) {
         return;
     }
-    support::PrepareStateFolder(stateFolder);
-    support::ReplaceFileBytes(ZoomFile(stateFolder, identity), std::to_string(percent) + "\n", 0600);
+    support::WriteStateFile(stateFolder, ZoomFileName(identity), std::to_string(percent) + "\n");
 }
 
 } // namespace vellumark::app

@@ -48,4 +48,30 @@ void PrepareRuntimeFolder(const std::string& folder) {
     }
 }
 
+std::string FallbackRuntimeFolderPath(const char* xdgRuntimeDir, const std::string& home) {
+    if ((xdgRuntimeDir != nullptr && xdgRuntimeDir[0] == '/') || home.empty() || home[0] != '/') {
+        return {};
+    }
+    return (home == "/" ? "" : home) + "/.cache/vellumark/run";
+}
+
+std::string PrepareUsableRuntimeFolder(const std::string& folder, const std::string& fallback) {
+    try {
+        PrepareRuntimeFolder(folder);
+        return folder;
+    } catch (const std::runtime_error&) {
+        if (fallback.empty()) {
+            throw;
+        }
+    }
+    // A folder under /tmp squatted by another user would otherwise cost the reader an error box at
+    // every start: the home is the reader's own.
+    for (std::size_t slash = fallback.find('/', 1); slash != std::string::npos;
+         slash = fallback.find('/', slash + 1)) {
+        mkdir(fallback.substr(0, slash).c_str(), 0700);
+    }
+    PrepareRuntimeFolder(fallback);
+    return fallback;
+}
+
 } // namespace vellumark::instance

@@ -17,4 +17,14 @@ std::string DefaultRuntimeFolderPath();
 // a lock there. Throws std::runtime_error naming the folder and the reason otherwise.
 void PrepareRuntimeFolder(const std::string& folder);
 
+// Where viewers meet when "/tmp/vellumark-UID" (used without XDG_RUNTIME_DIR) cannot be: in the
+// user's home, "~/.cache/vellumark/run", where no other user can squat it. Empty when
+// XDG_RUNTIME_DIR is set (its folder is the user's own; a problem there is the user's to see).
+std::string FallbackRuntimeFolderPath(const char* xdgRuntimeDir, const std::string& home);
+
+// PrepareRuntimeFolder on `folder`, or, when another user holds it (or anything else is wrong with
+// it) and `fallback` is not empty, on `fallback` (made with its missing parents, each 0700). The
+// folder prepared. Throws as PrepareRuntimeFolder when neither can be used.
+std::string PrepareUsableRuntimeFolder(const std::string& folder, const std::string& fallback);
+
 } // namespace vellumark::instance

@@ -1,11 +1,14 @@
 #include "instance/unix_socket.h"
 
+#include "support/own_files.h"
+
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <unistd.h>
 
 namespace vellumark::instance {
 namespace {
@@ -32,7 +35,7 @@ support::UniqueFd ListenOnUnixSocket(const std::string& path) {
     if (!fd.Valid()) {
         Fail("Cannot create the socket", path);
     }
-    if (unlink(path.c_str()) != 0 && errno != ENOENT) {
+    if (!support::RemovePlanted(path)) {
         Fail("Cannot remove the old socket", path);
     }
     // The folder is private already; the narrow umask closes the moment between bind and chmod.
@@ -55,6 +58,12 @@ support::UniqueFd ListenOnUnixSocket(const std::string& path) {
 Connection ConnectToUnixSocket(const std::string& path) {
     const sockaddr_un address = SocketAddress(path);
     Connection connection;
+    // Only a socket of the user's own is a viewer's: a connect would follow a link to anybody's
+    // socket, and the file named would be sent there.
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0 || !S_ISSOCK(info.st_mode) || info.st_uid != geteuid()) {
+        return connection;
+    }
     connection.fd.Reset(socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
     if (!connection.fd.Valid()) {
         Fail("Cannot create a socket for", path);

@@ -3,8 +3,11 @@
 #include "instance/hand_over_failure.h"
 #include "instance/meeting_place.h"
 #include "instance/runtime_folder.h"
+#include "support/home_folder.h"
+#include "support/own_files.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <stdexcept>
@@ -25,12 +28,30 @@ bool StillAt(int fd, const std::string& path) {
            held.st_ino == named.st_ino;
 }
 
+// The lock file at `path` is a regular file of this user's own; anything else there (a FIFO, a
+// link, a folder, another user's file) counts as absent and is removed, so that the lock is taken
+// on a file of our own that no open can wait on.
+bool IsOwnLockFile(int fd) {
+    struct stat info {};
+    return fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid();
+}
+
 // The lock decides who is first. Invalid when another viewer holds it.
 support::UniqueFd TryTakeLock(const std::string& path) {
-    while (true) {
-        support::UniqueFd fd(open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (!fd.Valid()) {
-            throw std::runtime_error("Cannot open the lock file " + path + ": " + std::strerror(errno));
+    for (int planted = 0;;) {
+        support::UniqueFd fd(
+            open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600));
+        if (!fd.Valid() || !IsOwnLockFile(fd.Get())) {
+            const int error = fd.Valid() ? 0 : errno;
+            fd.Reset();
+            // The runtime folder is the user's alone: what stands at the name is theirs to remove.
+            // Twice at most, so a name that keeps coming back is reported rather than fought.
+            if (planted++ < 2 && support::RemovePlanted(path)) {
+                continue;
+            }
+            throw std::runtime_error(
+                "Cannot open the lock file " + path + ": " +
+                (error != 0 ? std::strerror(error) : "it is not a file of the user's own"));
         }
         while (flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
             if (errno == EWOULDBLOCK) {
@@ -53,12 +74,15 @@ support::UniqueFd TryTakeLock(const std::string& path) {
 std::unique_ptr<ViewerInstance> ViewerInstance::Start(const std::vector<std::string>& args,
                                                       const InstanceOptions& options) {
     std::unique_ptr<ViewerInstance> instance(new ViewerInstance);
-    const std::string folder =
-        options.runtimeFolder.empty() ? DefaultRuntimeFolderPath() : options.runtimeFolder;
+    std::string folder = options.runtimeFolder.empty() ? DefaultRuntimeFolderPath() : options.runtimeFolder;
+    const std::string fallback =
+        options.runtimeFolder.empty()
+            ? FallbackRuntimeFolderPath(std::getenv("XDG_RUNTIME_DIR"), support::HomeFolder())
+            : options.fallbackRuntimeFolder;
     const auto deadline = std::chrono::steady_clock::now() + options.handOverWait;
     const SendTimes times{deadline, options.heldWait};
     try {
-        PrepareRuntimeFolder(folder);
+        folder = PrepareUsableRuntimeFolder(folder, fallback);
         const MeetingPlace place = BookMeetingPlace(folder, options.book);
         while (true) {
             if (support::UniqueFd lock = TryTakeLock(place.lock); lock.Valid()) {

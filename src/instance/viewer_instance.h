@@ -14,7 +14,8 @@
 namespace vellumark::instance {
 
 struct InstanceOptions {
-    // Where viewers meet; empty means DefaultRuntimeFolderPath().
+    // Where viewers meet; empty means DefaultRuntimeFolderPath(), or FallbackRuntimeFolderPath()
+    // when another user holds that.
     std::string runtimeFolder;
     // How long a starting viewer tries to reach the running one and hear from it.
     std::chrono::milliseconds handOverWait = std::chrono::seconds(5);
@@ -23,6 +24,8 @@ struct InstanceOptions {
     // The book this viewer shows (BookIdentity of its file): only viewers of the same book meet.
     // Empty when the viewer cannot tell; such viewers meet one another.
     std::string book = {};
+    // With runtimeFolder given: where to meet when runtimeFolder cannot be used (empty: nowhere).
+    std::string fallbackRuntimeFolder = {};
 };
 
 // One viewer per book at a time. The first viewer of a book holds an exclusive lock on the book's

@@ -4,6 +4,7 @@
 #include "support/home_folder.h"
 #include "support/ini_text.h"
 #include "support/io_error.h"
+#include "support/own_files.h"
 #include "support/paths.h"
 #include "support/windows_text.h"
 
@@ -121,13 +122,18 @@ bool PagePasswordChecker::CheckPagePassword(const std::string& pagePassword, con
 }
 
 bool PagePasswordChecker::IsRemembered(const std::string& pagePassword, const std::string& pageName) const {
-    if (!support::FileExists(storePath_)) {
+    struct stat seen {};
+    if (::lstat(storePath_.c_str(), &seen) != 0) {
         return false;
     }
     std::string remembered;
     try {
         support::IniText store;
         store.OpenIniText(storePath_);
+        if (!store.IgnoredReason().empty() && !warnedIgnoredStore_) {
+            warnedIgnoredStore_ = true;
+            support::WarnIgnoredFile(storePath_, store.IgnoredReason());
+        }
         // No default that could match: a page without an entry is always asked for.
         remembered = store.ReadIniValue(pageName, PasswordKey, std::string());
         store.CloseIniText();

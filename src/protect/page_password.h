@@ -41,6 +41,8 @@ private:
     ui::MessageBoxService& boxes_;
     ui::InputBoxService& inputs_;
     std::string storePath_;
+    // Something that is no store of ours at its name is told once, not at every page.
+    mutable bool warnedIgnoredStore_ = false;
 };
 
 // A salted slow hash of a password in libsodium's self-describing string form, and its check.

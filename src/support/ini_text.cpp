@@ -1,10 +1,16 @@
 #include "support/ini_text.h"
 
 #include "support/files.h"
+#include "support/io_error.h"
+#include "support/own_files.h"
 #include "support/text_helpers.h"
 #include "support/text_lines.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace vellumark::support {
 
@@ -13,6 +19,9 @@ namespace {
 // Owner-only access from the first write on, also over a file someone left more open: the reader's
 // only user is the remembered-password store.
 constexpr mode_t IniFileMode = 0600;
+
+// Far more than any store of remembered passwords grows to; a larger file is no document of ours.
+constexpr std::size_t MaxIniFileSize = std::size_t{16} << 20;
 
 bool IsHeaderLine(const std::string& line) {
     return line.find('[') != std::string::npos && line.find(']') != std::string::npos;
@@ -56,10 +65,28 @@ std::ptrdiff_t FindSection(const std::vector<std::string>& lines, const std::str
 void IniText::OpenIniText(const std::string& path) {
     path_ = path;
     lines_.clear();
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0) {
-        lines_ = SplitIniLines(ReadFileBytes(path));
+    ignored_.clear();
+    OwnFileCheck check = OpenOwnFile(path, MaxIniFileSize);
+    ignored_ = check.refusal;
+    if (!check.fd.Valid()) {
+        return;
     }
+    std::string bytes;
+    char piece[8192];
+    for (;;) {
+        const ssize_t got = ::read(check.fd.Get(), piece, sizeof piece);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            throw IoError("Cannot read " + path + ": " + std::strerror(errno), errno);
+        }
+        if (got == 0) {
+            break;
+        }
+        bytes.append(piece, static_cast<std::size_t>(got));
+    }
+    lines_ = SplitIniLines(bytes);
 }
 
 std::string IniText::ReadIniValue(const std::string& section, const std::string& key,

@@ -13,9 +13,15 @@ namespace vellumark::support {
 // one), used in the order open, reads and writes, close.
 class IniText {
 public:
-    // Starts an empty document for `path`; loads its lines when a file exists there. A file that
-    // exists but cannot be read raises IoError.
+    // Starts an empty document for `path`; loads its lines when a file exists there. Only a
+    // regular file of the user's own counts: anything else at the name (a FIFO, a link, a folder,
+    // another user's file, one too large to be a document of ours) counts as absent and
+    // IgnoredReason() says why. A file that cannot be read raises IoError.
     void OpenIniText(const std::string& path);
+
+    // Why the file at the path given to OpenIniText was not loaded; empty when it was, or when
+    // there was none.
+    const std::string& IgnoredReason() const { return ignored_; }
 
     // The key's value (spaces trimmed) in the first matching section, or `defaultValue`. The scan
     // goes on past the next header, so a key missing from its section is found in a later one.
@@ -38,6 +44,7 @@ private:
 
     std::optional<std::string> path_;
     std::vector<std::string> lines_;
+    std::string ignored_;
 };
 
 } // namespace vellumark::support

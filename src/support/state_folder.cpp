@@ -1,7 +1,9 @@
 #include "support/state_folder.h"
 
+#include "support/files.h"
 #include "support/home_folder.h"
 #include "support/io_error.h"
+#include "support/own_files.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,6 +54,25 @@ void PrepareStateFolder(const std::string& folder) {
     if ((info.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0) {
         Fail("Cannot restrict the folder", folder, errno);
     }
+}
+
+std::optional<std::string> ReadStateFile(const std::string& folder, const std::string& name,
+                                         std::size_t maxSize) {
+    if (folder.empty() || name.empty()) {
+        return std::nullopt;
+    }
+    const std::string path = folder + "/" + name;
+    std::string refusal;
+    auto bytes = ReadOwnFile(path, maxSize, &refusal);
+    if (!refusal.empty()) {
+        WarnIgnoredFile(path, refusal);
+    }
+    return bytes;
+}
+
+void WriteStateFile(const std::string& folder, const std::string& name, const std::string& bytes) {
+    PrepareStateFolder(folder);
+    ReplaceFileBytes(folder + "/" + name, bytes, 0600);
 }
 
 } // namespace vellumark::support

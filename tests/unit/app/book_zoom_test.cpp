@@ -4,6 +4,7 @@
 #include "support/files.h"
 #include "support/io_error.h"
 #include "support/state_folder.h"
+#include "test_support/planted.h"
 #include "test_support/temp_folder.h"
 
 #include <gtest/gtest.h>
@@ -106,6 +107,34 @@ TEST(BookZoom, NeverThroughALink) {
     ASSERT_EQ(::symlink(root.path().c_str(), linked.c_str()), 0);
     EXPECT_THROW(SaveBookZoom(linked, "aaaa", 110), support::IoError);
     EXPECT_FALSE(support::FileExists(root / "zoom-aaaa"));
+}
+
+// Whatever stands at the zoom file's name, start-up goes on at once as if no zoom were kept: a
+// FIFO would keep the open waiting for ever, a link or another user's file would give a zoom
+// nobody chose. A later save replaces it (a folder stays, and the save says so).
+TEST(BookZoom, APlantedFileCountsAsNoneAndIsNeverWrittenThrough) {
+    for (const auto kind : testing::EveryPlantedKind()) {
+        SCOPED_TRACE(testing::PlantedName(kind));
+        const TempFolder root;
+        const std::string folder = root / "vellumark";
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        const std::string victim = root.Write("reader-file", "125\n");
+        const std::string zoom = folder + "/zoom-aaaa";
+        if (!testing::Plant(zoom, kind, victim, "125\n")) {
+            GTEST_SKIP() << "giving a file to another user takes root";
+        }
+        {
+            const testing::HangGuard guard;
+            EXPECT_EQ(LoadBookZoom(folder, "aaaa"), std::nullopt);
+        }
+        if (kind == testing::Planted::Folder) {
+            EXPECT_THROW(SaveBookZoom(folder, "aaaa", 80), support::IoError);
+            continue;
+        }
+        SaveBookZoom(folder, "aaaa", 80);
+        EXPECT_EQ(LoadBookZoom(folder, "aaaa"), 80);
+        EXPECT_EQ(testing::ReadFile(victim), "125\n");
+    }
 }
 
 TEST(BookZoom, AFolderThatCannotBeMadeIsNamed) {

@@ -5,6 +5,7 @@
 #include "support/files.h"
 #include "support/ini_text.h"
 #include "support/io_error.h"
+#include "test_support/planted.h"
 #include "test_support/temp_dir.h"
 
 #include <cstdlib>
@@ -222,6 +223,35 @@ TEST(ProtectPagePasswordFolderTest, FollowsXdgConfigHome) {
 
     savedConfig ? ::setenv("XDG_CONFIG_HOME", keepConfig.c_str(), 1) : ::unsetenv("XDG_CONFIG_HOME");
     savedHome ? ::setenv("HOME", keepHome.c_str(), 1) : ::unsetenv("HOME");
+}
+
+// A store that is no file of the reader's own counts as none: the page is asked for, nothing
+// waits on a FIFO, and no password is taken from another user's file or from wherever a link
+// leads (both planted here holding the right password's hash).
+TEST_F(ProtectPagePasswordTest, APlantedStoreCountsAsNone) {
+    const std::string knownStore = "[chapter1]\r\nPW=" + HashPagePassword("Open Sesame") + "\r\n";
+    for (const auto kind : testing::EveryPlantedKind()) {
+        SCOPED_TRACE(testing::PlantedName(kind));
+        const TempDir root;
+        const std::string folder = root / "vellumark";
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        const std::string victim = root.Write("elsewhere.pwf", knownStore);
+        const std::string planted = PagePasswordStorePath(folder);
+        if (!testing::Plant(planted, kind, victim, knownStore)) {
+            GTEST_SKIP() << "giving a file to another user takes root";
+        }
+        FakeMessageBox plantedBoxes;
+        FakeInputBox plantedInputs;
+        plantedInputs.answers = {std::string("Open Sesame")};
+        plantedBoxes.answers = {MessageAnswer::No};
+        PagePasswordChecker plantedChecker{plantedBoxes, plantedInputs, planted};
+        {
+            const testing::HangGuard guard;
+            EXPECT_TRUE(plantedChecker.CheckPagePassword("Open Sesame", "chapter1"));
+        }
+        EXPECT_EQ(plantedInputs.shown.size(), 1u); // asked: nothing was remembered
+        EXPECT_EQ(ReadFile(victim), knownStore);
+    }
 }
 
 } // namespace

@@ -93,9 +93,12 @@ bool CopyFileWithPrompts(const std::string& source, const std::string& destinati
     }
 
     // Creating the destination truncates it; were it the source itself, its bytes would be lost.
-    const int out = SameFile(in, destination)
-                        ? -1
-                        : ::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // The destinations are the viewer's own files: a link standing in one's place is never written
+    // through.
+    const int out =
+        SameFile(in, destination)
+            ? -1
+            : ::open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (out < 0) {
         ::close(in);
         boxes.ShowMessage("Error Opening " + destination, ErrorTitle, MessageKind::Error,

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
@@ -22,6 +23,12 @@ using PagePasswordCheck = std::function<bool(const std::string& password, const 
 
 // Called now and then while a large page is read, so the interface can stay responsive.
 using DecryptProgress = std::function<void()>;
+
+// Thrown by a progress callback to end a decryption early (the viewer is ending): the page goes on
+// as it is stored, and nothing is asked or written for it.
+struct DecryptStopped : std::exception {
+    const char* what() const noexcept override { return "the decryption was stopped"; }
+};
 
 // A page is read in pieces of this size, and the progress is called after every such piece; only
 // the pieces, never the whole page, are held in memory.

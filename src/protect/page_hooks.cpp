@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,7 +40,10 @@ PageNavigationHooks::PageNavigationHooks(ui::MessageBoxService& boxes, ui::Input
     : boxes_(boxes), passwords_(boxes, inputs, std::move(passwordStorePath)),
       extractionFolder_(std::move(extractionFolder)),
       backupFolder_(support::WithTrailingSlash(std::move(backupFolder))), progress_(std::move(progress)),
-      clock_(clock ? std::move(clock) : SteadyClock([] { return std::chrono::steady_clock::now(); })) {}
+      clock_(clock ? std::move(clock) : SteadyClock([] { return std::chrono::steady_clock::now(); })),
+      // The backups are made and removed through the folder as it was opened now: a link put in
+      // its place later, or in the place of a backup's name, never leads a write elsewhere.
+      backupFolderFd_(::open(backupFolder_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)) {}
 
 std::string PageNavigationHooks::ResolveInsideExtractionFolder(const std::string& path) const {
     const std::string folder = RealPath(extractionFolder_);
@@ -67,19 +71,37 @@ std::string PageNavigationHooks::ResolveInsideExtractionFolder(const std::string
     return resolved;
 }
 
-std::string PageNavigationHooks::FreeBackupPath() const {
+std::string PageNavigationHooks::FreeBackupName() const {
     std::set<std::string> inUse;
     for (const auto& [page, pending] : pending_) {
-        inUse.insert(pending.backupPath);
+        inUse.insert(pending.backupName);
     }
     for (unsigned slot = 0;; ++slot) {
-        const std::string name =
-            slot == 0 ? std::string(PageBackupFileName) : "$" + std::to_string(slot) + ".$";
-        std::string path = backupFolder_ + name;
-        if (inUse.count(path) == 0) {
-            return path;
+        std::string name = slot == 0 ? std::string(PageBackupFileName) : "$" + std::to_string(slot) + ".$";
+        if (inUse.count(name) == 0) {
+            return name;
         }
     }
+}
+
+bool PageNavigationHooks::BackUp(const std::string& page, const std::string& backupName) {
+    // Whatever stands at the name (an earlier backup, or anything put there) goes first; the
+    // backup is then made new, never written through what was there.
+    ::unlinkat(backupFolderFd_.Get(), backupName.c_str(), 0);
+    // The page's stored bytes become the backup by a second name: nothing is copied, however large
+    // the page. The displayable text then replaces the page's own name, and the backup goes back
+    // under it by a rename.
+    if (::linkat(AT_FDCWD, page.c_str(), backupFolderFd_.Get(), backupName.c_str(), 0) == 0) {
+        return true;
+    }
+    if (errno == ENOENT) {
+        boxes_.ShowMessage("File not Found\r\n" + page, "Error", ui::MessageKind::Error,
+                           ui::MessageButtons::Ok);
+        return false;
+    }
+    // A file system without second names for a file (or a page that is not a plain file): a copy,
+    // made with the reader told of every problem.
+    return CopyFileWithPrompts(page, backupFolder_ + backupName, false, boxes_);
 }
 
 void PageNavigationHooks::BeforeNavigate(const std::string& path) {
@@ -105,18 +127,26 @@ void PageNavigationHooks::BeforeNavigate(const std::string& path) {
         // Still readable from an earlier navigation that was not read yet (a reload): the backup
         // already holds the stored bytes, and copying the page now would put the displayable text
         // in their place.
-        MakeReadable(page, false);
+        try {
+            MakeReadable(page, false);
+        } catch (const DecryptStopped&) {
+            // The viewer is ending: the page keeps what it holds, and goes back at shutdown.
+        }
         return;
     }
-    const std::string backup = FreeBackupPath();
-    if (!CopyFileWithPrompts(page, backup, false, boxes_)) {
+    const std::string backup = FreeBackupName();
+    if (!BackUp(page, backup)) {
         return;
     }
     pending_[page] = Pending{backup, navigation, 1, false, std::nullopt};
     if (std::find(backupsWritten_.begin(), backupsWritten_.end(), backup) == backupsWritten_.end()) {
         backupsWritten_.push_back(backup);
     }
-    MakeReadable(page, true);
+    try {
+        MakeReadable(page, true);
+    } catch (const DecryptStopped&) {
+        // The viewer is ending: the page was left as stored.
+    }
 }
 
 void PageNavigationHooks::MakeReadable(const std::string& page, bool fresh) {
@@ -124,7 +154,7 @@ void PageNavigationHooks::MakeReadable(const std::string& page, bool fresh) {
     {
         Pending& entry = pending_.at(page);
         entry.decrypting = true;
-        backup = entry.backupPath;
+        backup = backupFolder_ + entry.backupName;
     }
     // The text goes to a file of its own and replaces the page in one step once it is complete:
     // whatever happens meanwhile (questions, nested events), the page file holds either its stored
@@ -158,6 +188,7 @@ void PageNavigationHooks::MakeReadable(const std::string& page, bool fresh) {
     if (outcome.unchanged && fresh) {
         // Shown as stored: there is nothing to put back.
         ::unlink(text.c_str());
+        ::unlinkat(backupFolderFd_.Get(), entry.backupName.c_str(), 0);
         pending_.erase(page);
         return;
     }
@@ -173,17 +204,29 @@ void PageNavigationHooks::MakeReadable(const std::string& page, bool fresh) {
         }
         throw support::IoError("Cannot replace " + page + ": " + std::strerror(error));
     }
-    pending_.at(page).readableSince = clock_();
+    // The page's time counts from the first moment it became readable: a page visited again and
+    // again before it went back (frames reloading it) gets no more time than one visit.
+    Pending& shown = pending_.at(page);
+    if (!shown.readableSince) {
+        shown.readableSince = clock_();
+    }
 }
 
 std::string PageNavigationHooks::NewWorkFile() const {
-    std::string path = backupFolder_ + "$page.XXXXXX";
-    const int fd = ::mkstemp(path.data());
-    if (fd < 0) {
-        throw support::IoError("Cannot create " + path + ": " + std::strerror(errno));
+    // Made new in the folder as it was opened, with a name nothing else uses.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = "$page." + std::to_string(::getpid()) + "." + std::to_string(++workFiles_);
+        const int fd = ::openat(backupFolderFd_.Get(), name.c_str(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            return backupFolder_ + name;
+        }
+        if (errno != EEXIST) {
+            break;
+        }
     }
-    ::close(fd);
-    return path;
+    throw support::IoError("Cannot create a file in " + backupFolder_ + ": " + std::strerror(errno));
 }
 
 void PageNavigationHooks::DocumentParsed(const std::string& path) {
@@ -269,32 +312,19 @@ void PageNavigationHooks::Restore(const std::string& page) {
         // Its text is still being worked out: the restore that belongs to it comes later.
         return;
     }
-    const std::string backup = found->second.backupPath;
-    // Forgotten even when the copy back fails (its box has told the reader): the page then keeps
+    const std::string backup = found->second.backupName;
+    // Forgotten even when the move back fails (its box has told the reader): the page then keeps
     // its displayable text, and its backup slot is free for the next page.
     pending_.erase(found);
-    // The stored bytes go to a file of their own that then replaces the page: a browser still
-    // reading the page (a large one, put back on time) reads its displayable text to the end from
-    // the file it opened, never stored bytes in the middle of it.
-    std::string stored;
-    try {
-        stored = NewWorkFile();
-    } catch (const support::IoError& error) {
-        boxes_.ShowMessage(std::string(error.what()), "Error", ui::MessageKind::Error,
-                           ui::MessageButtons::Ok);
-        return;
-    }
-    if (!CopyFileWithPrompts(backup, stored, false, boxes_)) {
-        ::unlink(stored.c_str());
-        return;
-    }
+    // The stored bytes replace the page in one step: a browser still reading the page (a large
+    // one, put back on time) reads its displayable text to the end from the file it opened, never
+    // stored bytes in the middle of it.
     struct stat info {};
     if (::stat(page.c_str(), &info) == 0) {
-        ::chmod(stored.c_str(), info.st_mode & 07777);
+        ::fchmodat(backupFolderFd_.Get(), backup.c_str(), info.st_mode & 07777, 0);
     }
-    if (::rename(stored.c_str(), page.c_str()) != 0) {
+    if (::renameat(backupFolderFd_.Get(), backup.c_str(), AT_FDCWD, page.c_str()) != 0) {
         const int error = errno;
-        ::unlink(stored.c_str());
         boxes_.ShowMessage("Cannot put back " + page + ": " + std::strerror(error), "Error",
                            ui::MessageKind::Error, ui::MessageButtons::Ok);
     }
@@ -302,7 +332,7 @@ void PageNavigationHooks::Restore(const std::string& page) {
 
 void PageNavigationHooks::DeleteBackups() {
     for (const auto& backup : backupsWritten_) {
-        ::unlink(backup.c_str());
+        ::unlinkat(backupFolderFd_.Get(), backup.c_str(), 0);
     }
     backupsWritten_.clear();
     pending_.clear();

@@ -2,6 +2,7 @@
 
 #include "protect/page_decrypt.h"
 #include "protect/page_password.h"
+#include "support/unique_fd.h"
 #include "ui/input_box.h"
 #include "ui/message_box.h"
 
@@ -36,18 +37,20 @@ using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
 // The browser's navigation hooks for protected pages, called with local paths (the browser layer
 // turns file: addresses into paths; no other address is ever a page of the book).
 //
-// Before a page loads, its stored bytes are copied to a backup and its displayable text (decrypted,
-// password comments answered) replaces the page file; once the browser has read it, the stored
-// bytes are copied back. Each page still waiting for its restore keeps a backup of its own, so
-// frames and overlapping navigations each get their own bytes back. Only files inside the
-// extraction folder are ever rewritten; a page elsewhere is shown as stored and never touched.
+// Before a page loads, its stored bytes are kept in a backup (a second name of the page's own file,
+// so nothing is copied) and its displayable text (decrypted, password comments answered) replaces
+// the page file; once the browser has read it, the backup goes back under the page's name. Each page still
+// waiting for its restore keeps a backup of its own, so frames and overlapping navigations each get their own
+// bytes back. Only files inside the extraction folder are ever rewritten; a page elsewhere is shown as stored
+// and never touched.
 //
 // The displayable text is worked out in full (questions answered) before the page file changes,
 // and a page whose text is being worked out is never restored: the questions run nested event
 // loops in which the browser's other events arrive.
 //
 // The browser's reports are a help, not a condition: every page also goes back once it has been
-// readable for ReadablePageLimit (RestoreOverdue, when the caller's timer says so).
+// readable for ReadablePageLimit (RestoreOverdue, when the caller's timer says so), counted from
+// the first moment it became readable, however often it is visited again meanwhile.
 class PageNavigationHooks {
 public:
     // `extractionFolder`: the private folder of extracted pages. `backupFolder`: where the backups
@@ -96,16 +99,19 @@ public:
 
 private:
     struct Pending {
-        std::string backupPath;
+        std::string backupName;       // in the backup folder
         unsigned long navigation = 0; // the latest navigation that made the page readable
         unsigned reads = 0;           // navigations that made it readable and were not yet read
         bool decrypting = false;
-        // When its displayable text was last put in place; nothing while it is being worked out.
+        // When its displayable text was first put in place; nothing while it is being worked out.
         std::optional<std::chrono::steady_clock::time_point> readableSince;
     };
 
     std::string ResolveInsideExtractionFolder(const std::string& path) const;
-    std::string FreeBackupPath() const;
+    std::string FreeBackupName() const;
+    // Makes the backup `backupName` hold the page's stored bytes; false (the reader told why) when
+    // it cannot.
+    bool BackUp(const std::string& page, const std::string& backupName);
     // A new empty file in the backup folder, on the page files' file system, for a page's next
     // bytes; throws support::IoError when none can be made.
     std::string NewWorkFile() const;
@@ -122,7 +128,9 @@ private:
     SteadyClock clock_;
     std::optional<std::chrono::steady_clock::time_point> browserStarted_;
     std::map<std::string, Pending> pending_; // by the page's resolved path
-    std::vector<std::string> backupsWritten_;
+    support::UniqueFd backupFolderFd_;
+    mutable unsigned long workFiles_ = 0;
+    std::vector<std::string> backupsWritten_;             // names in the backup folder
     std::map<std::string, unsigned long> lastNavigation_; // by path as the browser gave it
     unsigned long navigations_ = 0;
 };

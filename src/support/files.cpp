@@ -109,7 +109,17 @@ void WriteFileBytes(const std::string& path, const std::string& bytes) {
 }
 
 FileWriter::FileWriter(const std::string& path) : path_(path) {
-    fd_.Reset(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    // The viewer writes only files of its own: a link standing in one's place is never written
+    // through, and a FIFO never keeps the open waiting.
+    fd_.Reset(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666));
+    if (fd_.Valid()) {
+        struct stat info {};
+        if (::fstat(fd_.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+            fd_.Reset();
+            Fail("Cannot create", path, EINVAL);
+        }
+        ::fcntl(fd_.Get(), F_SETFL, O_WRONLY);
+    }
     if (!fd_.Valid()) {
         Fail("Cannot create", path, errno);
     }

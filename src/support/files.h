@@ -47,7 +47,8 @@ private:
 void WriteFileBytes(const std::string& path, const std::string& bytes);
 
 // A file created (or truncated) on construction and written in pieces; for output that is produced
-// while the reader answers questions. Raises IoError naming the file.
+// while the reader answers questions. A link or anything but a regular file at the path is never
+// written through: the construction fails. Raises IoError naming the file.
 class FileWriter {
 public:
     explicit FileWriter(const std::string& path);

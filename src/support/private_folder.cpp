@@ -9,8 +9,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -97,8 +100,45 @@ std::string MakePrivateFolderIn(const std::string& base) {
 
 } // namespace
 
+std::string WhyOthersControl(const std::string& folder) {
+    const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(folder.c_str(), nullptr),
+                                                               &std::free);
+    if (resolved == nullptr) {
+        return "cannot resolve " + folder + ": " + std::strerror(errno);
+    }
+    const uid_t user = ::geteuid();
+    std::string path = resolved.get();
+    for (;;) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0) {
+            return "cannot read " + path + ": " + std::strerror(errno);
+        }
+        if (info.st_uid != user && info.st_uid != 0) {
+            return path + " belongs to another user";
+        }
+        if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0 && (info.st_mode & S_ISVTX) == 0) {
+            return "others may rename what lies in " + path;
+        }
+        if (path == "/") {
+            return {};
+        }
+        path = PrivateFolderParent(path);
+        if (path.empty()) {
+            return {};
+        }
+    }
+}
+
 std::string MakePrivateTempFolder() {
-    const std::string base = PrivateFolderBase();
+    std::string base = PrivateFolderBase();
+    if (base != SystemTempFolder) {
+        if (const std::string why = WhyOthersControl(base);
+            !why.empty() && ::access(base.c_str(), F_OK) == 0) {
+            std::fprintf(stderr, "vellumark: not using TMPDIR (%s): %s; using %s instead\n", base.c_str(),
+                         why.c_str(), SystemTempFolder);
+            base = SystemTempFolder;
+        }
+    }
     std::string folder = MakePrivateFolderIn(base);
     if (!folder.empty()) {
         return folder;
@@ -142,6 +182,34 @@ bool RemovePrivateFolder(const std::string& path) {
     }
     EmptyFolderNoFollow(fd);
     return ::rmdir(folder.c_str()) == 0 || errno == ENOENT;
+}
+
+bool RemoveHeldPrivateFolder(const std::string& path, int held, const std::function<bool()>& stop) {
+    struct stat folder {};
+    if (held < 0 || ::fstat(held, &folder) != 0) {
+        return RemovePrivateFolder(path);
+    }
+    // The walk closes the descriptor it is given; the caller's (and its lock) stays.
+    const int walked = ::fcntl(held, F_DUPFD_CLOEXEC, 0);
+    if (walked < 0 || !EmptyFolderNoFollow(walked, stop)) {
+        return false;
+    }
+    std::string name = path;
+    while (name.size() > 1 && name.back() == '/') {
+        name.pop_back();
+    }
+    const std::string parent = PrivateFolderParent(name);
+    name = name.substr(name.find_last_of('/') + 1);
+    const int parentFd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parentFd < 0) {
+        return false;
+    }
+    struct stat named {};
+    const bool same = ::fstatat(parentFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                      named.st_dev == folder.st_dev && named.st_ino == folder.st_ino;
+    const bool removed = same && ::unlinkat(parentFd, name.c_str(), AT_REMOVEDIR) == 0;
+    ::close(parentFd);
+    return removed;
 }
 
 } // namespace vellumark::support

@@ -5,6 +5,7 @@
 #include "protect/page_format.h"
 #include "support/files.h"
 #include "support/io_error.h"
+#include "test_support/planted.h"
 #include "test_support/temp_dir.h"
 
 #include <chrono>
@@ -319,6 +320,79 @@ TEST_F(ProtectPageHooksTest, DeleteBackupsRemovesEveryBackupWritten) {
     EXPECT_EQ(ReadFile(b), "b");
 }
 
+// Whatever stands at a backup's name in the private folder (put there by whoever could swap the
+// folder or by a program gone wrong), a page visit never writes through it, never waits on it, and
+// the page is shown and put back as usual.
+TEST_F(ProtectPageHooksTest, APlantedBackupIsNeverWrittenThrough) {
+    for (const auto kind : testing::EveryPlantedKind()) {
+        SCOPED_TRACE(testing::PlantedName(kind));
+        const TempDir scene;
+        const std::string folder = scene / "private";
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        const std::string victim = scene.Write("reader-file", "the reader's own\n");
+        for (const char* name : {"$.$", "$1.$"}) {
+            if (!testing::Plant(folder + "/" + name, kind, victim, "the reader's own\n")) {
+                GTEST_SKIP() << "giving a file to another user takes root";
+            }
+        }
+        // What was planted as another user's file, kept open to see it is never written to.
+        const int plantedFd =
+            ::open((folder + "/$.$").c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        const std::string stored = EncryptPageBytes("<p>secret</p>");
+        const std::string first = folder + "/a.htm";
+        const std::string second = folder + "/b.htm";
+        WriteFile(first, stored);
+        WriteFile(second, stored);
+        FakeMessageBox plantedBoxes;
+        PageNavigationHooks planted{plantedBoxes, inputs, folder + "/", folder, store};
+        {
+            const testing::HangGuard guard;
+            planted.BeforeNavigate(first);
+            planted.BeforeNavigate(second);
+        }
+        EXPECT_EQ(ReadFile(first), "<p>secret</p>\r\n");
+        EXPECT_EQ(ReadFile(second), "<p>secret</p>\r\n");
+        planted.RestoreAllPending();
+        planted.DeleteBackups();
+        EXPECT_EQ(ReadFile(first), stored);
+        EXPECT_EQ(ReadFile(second), stored);
+        EXPECT_TRUE(plantedBoxes.shown.empty());
+        EXPECT_EQ(ReadFile(victim), "the reader's own\n");
+        if (kind == testing::Planted::OtherOwner) {
+            ASSERT_GE(plantedFd, 0);
+            char bytes[64] = {};
+            EXPECT_EQ(::pread(plantedFd, bytes, sizeof bytes, 0), 17);
+            EXPECT_EQ(std::string(bytes), "the reader's own\n");
+        }
+        if (plantedFd >= 0) {
+            ::close(plantedFd);
+        }
+    }
+}
+
+// A page visited again and again before it went back (frames reloading it every few
+// milliseconds) stays readable no longer than one visit would: its time counts from the first
+// moment it became readable.
+TEST_F(ProtectPageHooksTest, VisitsAgainNeverLengthenAPagesReadableTime) {
+    using std::chrono::milliseconds;
+    std::chrono::steady_clock::time_point now{std::chrono::hours(1)};
+    PageNavigationHooks timed{boxes, inputs, book + "/", book, store, {}, [&] { return now; }};
+    timed.BrowserStarted();
+    const std::string stored = EncryptPageBytes("<p>secret</p>");
+    const std::string page = Page("enc.htm", stored);
+    timed.BeforeNavigate(page);
+    for (int visit = 0; visit < 39; ++visit) {
+        now += milliseconds(25);
+        timed.BeforeNavigate(page); // a reload before the last one was read
+        timed.RestoreOverdue();
+    }
+    EXPECT_EQ(timed.TimeToNextRestore(), ReadablePageLimit - milliseconds(39 * 25));
+    now += ReadablePageLimit - milliseconds(39 * 25);
+    timed.RestoreOverdue();
+    EXPECT_EQ(ReadFile(page), stored);
+    EXPECT_TRUE(timed.PendingPages().empty());
+}
+
 // The hooks' time, moved on by the test alone.
 class ProtectPageHooksTimeTest : public ProtectPageHooksTest {
 protected:
@@ -355,7 +429,7 @@ TEST_F(ProtectPageHooksTimeTest, APageTheBrowserNeverReportsGoesBackOnceItsTimeI
     EXPECT_TRUE(boxes.shown.empty());
 }
 
-TEST_F(ProtectPageHooksTimeTest, EachPageHasItsTimeFromItsLatestHandOver) {
+TEST_F(ProtectPageHooksTimeTest, EachPageHasItsTimeFromItsFirstHandOver) {
     using std::chrono::milliseconds;
     const std::string first = Page("one.htm", EncryptPageBytes("<p>one</p>"));
     const std::string second = Page("two.htm", EncryptPageBytes("<p>two</p>"));
@@ -366,16 +440,16 @@ TEST_F(ProtectPageHooksTimeTest, EachPageHasItsTimeFromItsLatestHandOver) {
     timed.BeforeNavigate(second);
     now += milliseconds(400);
     timed.BeforeNavigate(first); // made readable again (a reload) before anything was read
-    EXPECT_EQ(timed.TimeToNextRestore(), ReadablePageLimit - milliseconds(400));
+    EXPECT_EQ(timed.TimeToNextRestore(), ReadablePageLimit - milliseconds(800));
 
-    now += ReadablePageLimit - milliseconds(400);
+    now += ReadablePageLimit - milliseconds(800);
     timed.RestoreOverdue();
-    EXPECT_EQ(ReadFile(second), storedSecond);
-    EXPECT_EQ(ReadFile(first), "<p>one</p>\r\n");
+    EXPECT_EQ(ReadFile(first), storedFirst);
+    EXPECT_EQ(ReadFile(second), "<p>two</p>\r\n");
     EXPECT_EQ(timed.TimeToNextRestore(), milliseconds(400));
     now += milliseconds(400);
     timed.RestoreOverdue();
-    EXPECT_EQ(ReadFile(first), storedFirst);
+    EXPECT_EQ(ReadFile(second), storedSecond);
     EXPECT_TRUE(timed.PendingPages().empty());
 }
 

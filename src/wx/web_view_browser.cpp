@@ -2,6 +2,7 @@
 
 #include "browser_control/file_uri.h"
 #include "browser_control/history_target.h"
+#include "browser_control/link_destination.h"
 #include "startup_timing.h"
 #include "text_convert.h"
 
@@ -114,6 +115,7 @@ WebViewBrowser::WebViewBrowser(wxWindow* parent, HandlerGuard& guard) : guard_(g
     ListenToFailedLoads();
     PutShortcutKeysFirst();
     KeepNoPagesInMemory();
+    WatchReaderActs();
 }
 
 WebViewBrowser::~WebViewBrowser() {
@@ -294,15 +296,12 @@ void WebViewBrowser::OnNavigating(wxWebViewEvent& event) {
     }
     const auto decision = navigation_.Navigating(FromWx(view_->GetCurrentURL()), FromWx(event.GetURL()));
     switch (decision.action) {
-    case browser_control::NavigationAction::OpenOnDesktop: {
-        // A mail address, a telephone number and the like: the address goes to the desktop's
-        // program for its scheme as one argument (its scheme is checked, so it cannot pass for an
-        // option), and the page stays.
+    case browser_control::NavigationAction::OpenOnDesktop:
+        // A mail address, a telephone number and the like: the page stays, and the address may go
+        // to the desktop's program for its scheme.
         event.Veto();
-        wxLogNull quiet; // a desktop without such a program simply opens nothing
-        wxLaunchDefaultBrowser(event.GetURL());
+        HandToDesktop(event.GetURL());
         break;
-    }
     case browser_control::NavigationAction::PassPageHooks:
         if (events_ != nullptr) {
             guard_.Run([&] { events_->BeforeNavigate(decision.path); });
@@ -373,6 +372,10 @@ void WebViewBrowser::OnNewWindow(wxWebViewEvent& event) {
     // when the logic says so. Either way the full address goes, so a place in the page it names
     // is kept, and it passes the navigation hooks like any other.
     const std::string target = FromWx(event.GetURL());
+    if (browser_control::DestinationOf(target) == browser_control::LinkDestination::Desktop) {
+        HandToDesktop(event.GetURL());
+        return;
+    }
     const auto path = browser_control::NavigationRules::NewWindowPage(target);
     bool showHere = !path;
     if (path && events_ != nullptr) {
@@ -384,6 +387,65 @@ void WebViewBrowser::OnNewWindow(wxWebViewEvent& event) {
     // Told apart now, while the view still shows the page that holds the link.
     navigation_.NewWindowLoadStarting(FromWx(view_->GetCurrentURL()), target);
     view_->LoadURL(event.GetURL());
+}
+
+void WebViewBrowser::HandToDesktop(const wxString& uri) {
+    if (!desktopGate_.MayHandOver(FromWx(uri))) {
+        return; // not the reader's doing: a page starts no program on its own
+    }
+    // The address goes to the desktop's program for its scheme as one argument (its scheme is
+    // checked, so it cannot pass for an option).
+    wxLogNull quiet; // a desktop without such a program simply opens nothing
+    wxLaunchDefaultBrowser(uri);
+}
+
+namespace {
+
+// Runs before any handler of the engine's "decide-policy" signal, the toolkit's included, so the
+// gate knows whether a navigation follows the reader's gesture by the time it is announced.
+gboolean OnDecidePolicy(GSignalInvocationHint*, guint count, const GValue* values, gpointer data) {
+    auto* gate = static_cast<browser_control::DesktopLaunchGate*>(data);
+    if (count < 3 || !WEBKIT_IS_NAVIGATION_POLICY_DECISION(g_value_get_object(&values[1]))) {
+        return TRUE;
+    }
+    auto* decision = WEBKIT_NAVIGATION_POLICY_DECISION(g_value_get_object(&values[1]));
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(decision);
+    WebKitURIRequest* request = action != nullptr ? webkit_navigation_action_get_request(action) : nullptr;
+    const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
+    gate->EngineDeciding(uri != nullptr ? uri : "",
+                         action != nullptr && webkit_navigation_action_is_user_gesture(action));
+    return TRUE; // stay hooked
+}
+
+} // namespace
+
+void WebViewBrowser::WatchReaderActs() {
+    // Connected ahead of the engine's own handlers; the press goes on to the page.
+    const auto acted = +[](GtkWidget*, GdkEvent*, gpointer self) -> gboolean {
+        static_cast<WebViewBrowser*>(self)->desktopGate_.ReaderActed();
+        return FALSE;
+    };
+    g_signal_connect(NativeView(), "button-press-event", G_CALLBACK(acted), this);
+    g_signal_connect(NativeView(), "key-press-event", G_CALLBACK(acted), this);
+    // The hook hears the decisions of every web view; only this view's feed this gate.
+    const guint signal = g_signal_lookup("decide-policy", WEBKIT_TYPE_WEB_VIEW);
+    decisionHook_ = g_signal_add_emission_hook(
+        signal, 0,
+        +[](GSignalInvocationHint* hint, guint count, const GValue* values, gpointer self) -> gboolean {
+            auto* browser = static_cast<WebViewBrowser*>(self);
+            if (count >= 1 &&
+                g_value_get_object(&values[0]) == static_cast<gpointer>(browser->NativeView())) {
+                return OnDecidePolicy(hint, count, values, &browser->desktopGate_);
+            }
+            return TRUE;
+        },
+        this, nullptr);
+}
+
+WebViewBrowser::~WebViewBrowser() {
+    if (decisionHook_ != 0) {
+        g_signal_remove_emission_hook(g_signal_lookup("decide-policy", WEBKIT_TYPE_WEB_VIEW), decisionHook_);
+    }
 }
 
 void WebViewBrowser::Navigate(const std::string& path) {

@@ -2,6 +2,7 @@
 
 #include "browser_control/browser_control.h"
 #include "browser_control/browser_events.h"
+#include "browser_control/desktop_launch_gate.h"
 #include "browser_control/navigation_rules.h"
 #include "handler_guard.h"
 #include "native_context_menu.h"
@@ -97,6 +98,9 @@ private:
     void PutShortcutKeysFirst();
     void ReportGesture(PageGesture gesture);
     void OnZoomScroll(const GdkEventScroll* event);
+    void WatchReaderActs();
+    // Hands `uri` (an address for the desktop) to the desktop's handler when the gate allows it.
+    void HandToDesktop(const wxString& uri);
 
     wxWebView* view_;
     HandlerGuard& guard_;
@@ -108,6 +112,10 @@ private:
     std::unique_ptr<NativeContextMenu> contextMenu_;
     // Which navigations reach the page hooks; fed with every event of the view.
     browser_control::NavigationRules navigation_;
+    // Which addresses for the desktop are handed on: fed with the reader's presses and the
+    // engine's decisions (an emission hook, so it learns of each before the toolkit announces it).
+    browser_control::DesktopLaunchGate desktopGate_;
+    unsigned long decisionHook_ = 0;
     bool selectionEnabled_ = true;
     // The desktop selections watched, with their signal connections (they outlive the view).
     std::vector<std::pair<GtkClipboard*, unsigned long>> guardedSelections_;

@@ -534,6 +534,37 @@ def links_leave_the_book(case):
         server.close()
 
 
+def scripted_desktop_links_refused(case):
+    """A page that sends hidden frames and itself to a mail address, hundreds of times and without a
+    click, starts nothing on the desktop; the reader's click on a mail link still starts the
+    desktop's handler, once."""
+    record = desktop_handler(case.workdir)
+    script = ("var n = 0; function more() {"
+              " for (var i = 0; i < 20; i++, n++) { var f = document.createElement('iframe');"
+              " f.style.display = 'none'; f.src = 'mailto:frame' + n + '@example.org';"
+              " document.body.appendChild(f); }"
+              " if (n % 100 == 0) { try { location.href = 'tel:+44' + n; } catch (e) {} }"
+              " if (n < 300) { setTimeout(more, 10); } else {"
+              f" document.getElementById('done').style.background = '{hex_colour(BLUE)}'; }} }}"
+              " setTimeout(more, 10);")
+    page = (f"<html><body style='margin:0'>"
+            f"<a href='mailto:reader@example.org' style='display:block;height:100px;"
+            f"background:{hex_colour(RED)}'></a>"
+            f"<div id='done' style='height:100px;background:{hex_colour(YELLOW)}'></div>"
+            f"<script>{script}</script></body></html>\n")
+    viewer = case.start(case.make_book({"index.html": page}))
+    x, top, _ = page_area(case)
+    viewer.wait_for_colour(x, top + 50, RED, "the page of links")
+    viewer.wait_for_colour(x, top + 150, BLUE, "the page's script done with its 300 frames")
+    viewer.click(x, top + 50)
+    wait_until("the clicked address handed to the desktop",
+               lambda: os.path.isfile(record) and "mailto:reader@example.org" in open(record).read(), timeout=10)
+    handed = open(record).read().split("\n")[:-1]
+    if handed != ["mailto:reader@example.org"]:
+        raise TestFailure(f"addresses handed to the desktop without the reader: {len(handed) - 1}, "
+                          f"first ones {handed[:5]}")
+
+
 def window_minimum_size(case):
     """The reader cannot make the window so small that the logo would cover the buttons."""
     viewer = case.start(case.make_book({"index.html": colour_page(RED)}))
@@ -618,6 +649,7 @@ CASES = {f.__name__: f for f in (
     nothing_selected_without_selection,
     zoom,
     links_leave_the_book,
+    scripted_desktop_links_refused,
     window_minimum_size,
     dialogs_have_no_size_boxes,
     new_window_links,

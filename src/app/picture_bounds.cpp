@@ -13,7 +13,8 @@ PictureCheck CheckPicture(const std::string& path) {
         return {PictureVerdict::NotAPicture, *header};
     }
     const bool fits = header->width <= MaxPictureSide && header->height <= MaxPictureSide &&
-                      header->largestSide <= MaxPictureSide && header->framePixels <= MaxPicturePixels;
+                      header->largestSide <= MaxPictureSide && header->framePixels <= MaxPicturePixels &&
+                      header->frames <= MaxPictureFrames;
     return {fits ? PictureVerdict::Usable : PictureVerdict::TooLarge, *header};
 }
 

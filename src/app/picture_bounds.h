@@ -15,6 +15,11 @@ inline constexpr std::uint32_t MaxPictureSide = 4096;
 // An animation may hold no more pixels, over all its frames, than one picture of the largest size.
 inline constexpr std::uint64_t MaxPicturePixels = std::uint64_t{MaxPictureSide} * MaxPictureSide;
 
+// Nor more frames than this: each frame costs its decoder time however small it is, and a logo of a
+// few kilobytes can hold hundreds of thousands of one-pixel frames. Ten thousand frames is over
+// five minutes of animation at the fastest pace a GIF sets.
+inline constexpr std::uint64_t MaxPictureFrames = 10000;
+
 enum class PictureVerdict { Usable, NotAPicture, TooLarge };
 
 struct PictureCheck {

@@ -110,7 +110,7 @@ std::optional<PictureHeader> ReadGif(ByteSource& in, const std::uint8_t* start) 
     if (!in.Skip(ColourTableSize(screenBytes[4]))) {
         return std::nullopt;
     }
-    PictureHeader header{PictureFormat::Gif, width, height, std::max(width, height), 0};
+    PictureHeader header{PictureFormat::Gif, width, height, std::max(width, height), 0, 0};
     const std::uint64_t screen = std::uint64_t{width} * height;
     // A decoder shows what it read before a cut or a stray byte, so the frames up to there count.
     for (;;) {
@@ -131,6 +131,7 @@ std::optional<PictureHeader> ReadGif(ByteSource& in, const std::uint8_t* start) 
             const std::uint32_t frameHeight = Little16(descriptor + 6);
             header.largestSide = std::max({header.largestSide, frameWidth, frameHeight});
             header.framePixels += std::max(screen, std::uint64_t{frameWidth} * frameHeight);
+            ++header.frames;
             // The local colour table, then the code size byte before the data.
             if (!in.Skip(ColourTableSize(descriptor[8]) + 1) || !SkipSubBlocks(in)) {
                 return header;

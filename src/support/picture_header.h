@@ -21,6 +21,9 @@ struct PictureHeader {
     // Pixels over all frames, each frame counted at least at the picture's size: what a decoder
     // that keeps every frame of an animation holds.
     std::uint64_t framePixels = 0;
+    // How many frames it holds (1 for a still picture): a decoder spends time and memory on each,
+    // however small.
+    std::uint64_t frames = 1;
 };
 
 // Reads the header of the picture at `path` (for a GIF, every frame's header, skipping the frames'

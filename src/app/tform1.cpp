@@ -50,7 +50,13 @@ struct TForm1::Impl {
         : state(state), services(services),
           pageHooks(services.boxes, services.inputs, state.TempFolder, state.TempFolder,
                     protect::PagePasswordStorePath(state.PagePasswordFolder),
-                    [&window = services.window] { window.KeepResponsive(); }) {}
+                    [&window = services.window, &state] {
+                        window.KeepResponsive();
+                        // A large page holds the interface thread: a viewer asked to end stops it.
+                        if (state.EndRequested && state.EndRequested()) {
+                            throw protect::DecryptStopped();
+                        }
+                    }) {}
     // The rest's thread uses the reference settler: it ends first.
     ~Impl() {
         if (files) {
@@ -339,8 +345,15 @@ void TForm1::FormDestroy() {
     // extracted files go, so nothing readable outlives the viewer even if a removal fails.
     impl_->pageHooks.RestoreAllPending();
     impl_->pageHooks.DeleteBackups();
-    if (impl_->references) {
+    if (impl_->references && !state.CallerRemovesTempFolder) {
         impl_->references->RemoveLinks();
+    }
+    if (state.CallerRemovesTempFolder) {
+        // Everything extracted and every link lies in the private folder, which goes whole, in one
+        // walk, once the window and the book's place are free.
+        ChangeDirectoryQuietly(state.StartupFolder);
+        state.Extraction.ExtractedFileList.clear();
+        return;
     }
     archive::DeleteExtractedFiles(state.Extraction);
     ChangeDirectoryQuietly(state.StartupFolder);

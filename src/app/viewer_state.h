@@ -29,6 +29,10 @@ struct ViewerState {
     // This process's private folder (made by support::MakePrivateTempFolder): the book is
     // extracted into it and every file the viewer writes goes there. Removed at shutdown.
     std::string TempFolder;
+    // The shutdown leaves the private folder for its caller to remove once the window has gone and
+    // the book's place is free (the viewer does so, so that a book started again while a large
+    // folder is being removed opens its own window at once). Unset: FormDestroy removes it.
+    bool CallerRemovesTempFolder = false;
     // Empty TempFolder: why no private folder could be made (naming the folders tried). The viewer
     // then opens empty and writes nothing anywhere.
     std::string PrivateFolderProblem;

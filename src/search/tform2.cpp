@@ -8,8 +8,10 @@
 namespace vellumark::search {
 
 TForm2::TForm2(ui::SearchDialogView& view, ui::MessageBoxService& boxes,
-               browser_control::BrowserControl& browser, const std::vector<std::string>& extractedFileList)
-    : view_(view), boxes_(boxes), browser_(browser), extractedFileList_(extractedFileList) {}
+               browser_control::BrowserControl& browser, const std::vector<std::string>& extractedFileList,
+               std::function<bool()> endRequested)
+    : view_(view), boxes_(boxes), browser_(browser), extractedFileList_(extractedFileList),
+      endRequested_(std::move(endRequested)) {}
 
 void TForm2::ShowSearchDialog() {
     FormShow();
@@ -47,6 +49,11 @@ void TForm2::Button1Click() {
         const std::string& path = extractedFileList_[static_cast<std::size_t>(i)];
         if (!support::IsPageAddress(path)) {
             continue;
+        }
+        // The walk holds the interface thread: a viewer asked to end (a logout, a kill) stops it
+        // here, or the end would wait for tens of thousands of pages. The position stays.
+        if (endRequested_ && endRequested_()) {
+            return;
         }
         view_.SetStatusText("Searching " + support::FileNamePart(support::AsciiUpper(path)) + "...");
         if (archive::FindPatternInFile(path, phrase, 1) != -1 ||

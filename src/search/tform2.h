@@ -6,6 +6,7 @@
 #include "ui/search_dialog_view.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,8 +33,9 @@ inline constexpr int kDialogTop = 150;
 // repeated find from the main window goes on from the same position with the same phrase.
 class TForm2 : public ui::SearchDialogService {
 public:
+    // `endRequested` (when given) says the viewer is ending: a walk stops at the next page, quietly.
     TForm2(ui::SearchDialogView& view, ui::MessageBoxService& boxes, browser_control::BrowserControl& browser,
-           const std::vector<std::string>& extractedFileList);
+           const std::vector<std::string>& extractedFileList, std::function<bool()> endRequested = {});
 
     void ShowSearchDialog() override;
     void RepeatFind() override;
@@ -51,6 +53,7 @@ private:
     ui::MessageBoxService& boxes_;
     browser_control::BrowserControl& browser_;
     const std::vector<std::string>& extractedFileList_;
+    std::function<bool()> endRequested_;
 };
 
 } // namespace vellumark::search

@@ -13,9 +13,11 @@
 #include "support/stale_folders.h"
 #include "support/state_folder.h"
 
+#include <gdk/gdk.h>
 #include <wx/image.h>
 #include <wx/msgdlg.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -30,8 +32,9 @@ constexpr int kShutdownGraceMs = 3000;
 
 } // namespace
 
-ViewerApp::ViewerApp(std::vector<std::string> arguments, std::unique_ptr<instance::ViewerInstance> instance)
-    : arguments_(std::move(arguments)), instance_(std::move(instance)),
+ViewerApp::ViewerApp(std::vector<std::string> arguments, std::unique_ptr<instance::ViewerInstance> instance,
+                     FolderLeftToRemove& leftToRemove)
+    : arguments_(std::move(arguments)), instance_(std::move(instance)), leftToRemove_(leftToRemove),
       boxes_([this] { return DialogParent(); }), inputs_([this] { return DialogParent(); }),
       dialogs_([this] { return DialogParent(); }), guard_(boxes_) {}
 
@@ -69,9 +72,12 @@ void ViewerApp::EndAtOnce(int signal) {
         }
         if (form_) {
             form_->FormDestroy();
-        } else if (!state_.TempFolder.empty()) {
-            preload_.reset();
-            support::RemovePrivateFolder(state_.TempFolder);
+        }
+        preload_.reset();
+        if (!state_.TempFolder.empty()) {
+            leftToRemove_.path = state_.TempFolder;
+            leftToRemove_.held = std::move(folderInUse_);
+            RemoveFolderLeft(leftToRemove_);
         }
     } catch (const std::exception&) {
         // Nobody is left to read an error box; the process ends either way.
@@ -100,6 +106,7 @@ bool ViewerApp::OnInit() {
     // Long work looks at the signal itself: it may run on a thread of its own, or hold the UI thread
     // where the signal's handler would otherwise wait for it.
     state_.EndRequested = [] { return TerminationSignals::Received() != 0; };
+    state_.CallerRemovesTempFolder = true;
 
     try {
         try {
@@ -132,7 +139,7 @@ bool ViewerApp::OnInit() {
 
     searchWindow_ = std::make_unique<SearchDialogWindow>(window_->Frame(), guard_);
     search_ = std::make_unique<search::TForm2>(*searchWindow_, boxes_, window_->Browser(),
-                                               state_.Extraction.ExtractedFileList);
+                                               state_.Extraction.ExtractedFileList, state_.EndRequested);
     searchWindow_->Attach(*search_);
     phraseListWindow_ = std::make_unique<PhraseListWindow>(window_->Frame(), guard_);
     phraseList_ = std::make_unique<search::PhraseListPane>(
@@ -187,6 +194,16 @@ int ViewerApp::OnExit() {
     shutdownDeadline_.Stop();
     dropRouting_.reset();
     handOverWatch_.reset();
+    // The window goes first, then the book's place is given up: a start of the same book from now
+    // on becomes its viewer and opens its own window, while this one removes its files.
+    if (window_) {
+        window_->Frame()->Hide();
+        // Seen gone now, not when the toolkit next talks to the display.
+        if (GdkDisplay* display = gdk_display_get_default()) {
+            gdk_display_flush(display);
+        }
+    }
+    instance_.reset();
     // A listing still running ends before the book's files are removed under it.
     if (phraseList_) {
         phraseList_->Shutdown();
@@ -202,7 +219,28 @@ int ViewerApp::OnExit() {
     if (window_) {
         window_->Destroy();
     }
+    if (!state_.TempFolder.empty()) {
+        leftToRemove_.path = state_.TempFolder;
+        leftToRemove_.held = std::move(folderInUse_);
+    }
     return wxApp::OnExit();
+}
+
+void RemoveFolderLeft(FolderLeftToRemove& left) {
+    if (left.path.empty()) {
+        return;
+    }
+    const bool endedBySignal = TerminationSignals::Received() != 0;
+    const auto started = std::chrono::steady_clock::now();
+    // A viewer ended by a signal is given a short while: a session that is ending does not wait
+    // for a large book's files, which the next viewer's sweep removes.
+    constexpr auto kSignalledBudget = std::chrono::seconds(2);
+    support::RemoveHeldPrivateFolder(left.path, left.held.Get(), [&] {
+        return endedBySignal ? std::chrono::steady_clock::now() - started > kSignalledBudget
+                             : TerminationSignals::Received() != 0;
+    });
+    left.held.Reset();
+    left.path.clear();
 }
 
 } // namespace vellumark::wx
@@ -227,8 +265,12 @@ int main(int argc, char** argv) {
         const std::string problem = instance->HandOverProblem();
         return problem.empty() ? 0 : vellumark::wx::ReportHandOverFailure(argc, argv, problem);
     }
-    wxApp::SetInstance(new vellumark::wx::ViewerApp(std::move(arguments), std::move(instance)));
+    vellumark::wx::FolderLeftToRemove leftToRemove;
+    wxApp::SetInstance(new vellumark::wx::ViewerApp(std::move(arguments), std::move(instance), leftToRemove));
     const int status = wxEntry(argc, argv);
+    // The toolkit has ended: the window is gone and the book's place free. The book's files go
+    // now, however many there are, without keeping a reader who starts the book again waiting.
+    vellumark::wx::RemoveFolderLeft(leftToRemove);
     // Ended by a signal: say so the way a shell does.
     const int signal = vellumark::wx::TerminationSignals::Received();
     return signal != 0 ? 128 + signal : status;

@@ -27,11 +27,24 @@
 
 namespace vellumark::wx {
 
+// The private folder, left by the shutdown for the program's end to remove once the window has
+// gone and the book's place is free: `held` is its in-use lock, kept through the removal so that no
+// other viewer's sweep works on it meanwhile.
+struct FolderLeftToRemove {
+    std::string path;
+    support::UniqueFd held;
+};
+
+// Removes what the shutdown left. A signal that arrives meanwhile stops it at once; a viewer
+// ended by a signal gives it a short while. What is left keeps its mark, for a later viewer.
+void RemoveFolderLeft(FolderLeftToRemove& left);
+
 // The program: makes the private folder, the windows and the logic, runs start-up, the main
 // loop and shutdown.
 class ViewerApp : public wxApp {
 public:
-    ViewerApp(std::vector<std::string> arguments, std::unique_ptr<instance::ViewerInstance> instance);
+    ViewerApp(std::vector<std::string> arguments, std::unique_ptr<instance::ViewerInstance> instance,
+              FolderLeftToRemove& leftToRemove);
 
     bool OnInit() override;
     int OnRun() override;
@@ -46,6 +59,7 @@ private:
 
     std::vector<std::string> arguments_;
     std::unique_ptr<instance::ViewerInstance> instance_;
+    FolderLeftToRemove& leftToRemove_;
     app::ViewerState state_;
     // Held while the viewer runs: marks the private folder as a live viewer's.
     support::UniqueFd folderInUse_;

@@ -87,6 +87,30 @@ TEST(SearchDialog, FindsPagesOneAfterTheOtherThenSaysNoMorePages) {
     EXPECT_EQ(f.Find(), intro);
 }
 
+// The walk holds the interface thread: once the viewer is asked to end it stops at the next page,
+// without a box and without showing anything, instead of reading the rest of the book first.
+TEST(SearchDialog, AWalkStopsOnceTheViewerIsEnding) {
+    testing::TempDir folder;
+    std::vector<std::string> files;
+    for (int page = 0; page < 50; ++page) {
+        files.push_back(folder.Write("book/p" + std::to_string(page) + ".htm", "<p>nothing</p>"));
+    }
+    files.push_back(folder.Write("book/last.htm", "<p>lighthouse</p>"));
+    testing::FakeSearchDialogView view;
+    testing::FakeMessageBox boxes;
+    testing::FakeBrowserControl browser;
+    int asked = 0;
+    TForm2 form(view, boxes, browser, files, [&] { return ++asked > 10; });
+    view.phrase = "lighthouse";
+    form.Edit1Change();
+    form.Button1Click();
+    EXPECT_EQ(asked, 11);
+    EXPECT_EQ(view.statusHistory.size(), 10u); // ten pages searched, no more
+    EXPECT_TRUE(browser.navigated.empty());
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(form.SearchIndex, 0);
+}
+
 TEST(SearchDialog, ShowingAgainKeepsPhraseAndPositionButResetsTheCaption) {
     SearchFixture f;
     f.Add("a.htm", "match");

@@ -2,6 +2,7 @@
 
 #include "instance/unix_socket.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <poll.h>
 #include <sys/socket.h>
@@ -55,7 +56,18 @@ int HandOverServer::PollOnce(bool deliver) {
 }
 
 void HandOverServer::AcceptWaiting() {
-    while (pending_.size() < kMaxPendingConnections) {
+    for (std::size_t taken = 0; taken < kMostAcceptedAtOnce; ++taken) {
+        // Full: the oldest connection that has not sent its whole message makes room. Idle
+        // connections (a program holding them open, or a flood of them) would otherwise keep the
+        // places for their whole time while a real start waits behind them in the queue.
+        if (pending_.size() >= kMaxPendingConnections) {
+            const auto idle = std::find_if(pending_.begin(), pending_.end(),
+                                           [](const Pending& waiting) { return !waiting.message; });
+            if (idle == pending_.end()) {
+                return;
+            }
+            pending_.erase(idle);
+        }
         support::UniqueFd connection(
             accept4(listener_.Get(), nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC));
         if (!connection.Valid()) {

@@ -44,12 +44,17 @@ public:
     int PollOnce(bool deliver = true);
 
     // Connections accepted and not yet finished with, held messages included. At most
-    // kMaxPendingConnections; further ones wait in the listening queue until there is room.
+    // kMaxPendingConnections; when they are all taken, the oldest that has not sent its whole
+    // message is closed to make room for the next, and only whole messages make others wait in the
+    // listening queue.
     std::size_t PendingConnections() const { return pending_.size(); }
 
     // More half-sent messages at once than a desktop's starts ever make: the rest wait in the
     // listening queue rather than hold descriptors here.
     static constexpr std::size_t kMaxPendingConnections = 16;
+    // Connections taken from the listening queue in one call at most: a flood of them never holds
+    // the interface thread.
+    static constexpr std::size_t kMostAcceptedAtOnce = 256;
 
 private:
     struct Pending {

@@ -5,6 +5,7 @@
 #include "command_line.h"
 #include "commands.h"
 #include "console_message_box.h"
+#include "interruption.h"
 #include "protect/page_format.h"
 #include "protect/scrambler.h"
 #include "scratch_folder.h"
@@ -90,7 +91,12 @@ Inspection Inspect(archive::ExtractionState state) {
     archive::ExtractOptions options;
     options.searchSignatureInOtherFile = true;
     options.verifyCrc = true;
+    // Ctrl+C stops the copy where it is; the folder goes with the scope, then the tool ends.
+    options.stopRequested = [] { return Interruption::Received() != 0; };
     inspection.result = archive::ExtractAttachedArchive(state, folder.Path(), options);
+    if (Interruption::Received() != 0) {
+        return inspection;
+    }
     app::ShowExtractionProblems(inspection.result.problems, boxes);
     inspection.errorShown = boxes.ErrorShown();
     for (const auto& path : state.ExtractedFileList) {
@@ -126,7 +132,9 @@ int RunList(const std::vector<std::string>& args) {
     const auto state = OpenBook(book);
     const auto start = archive::LocateAttachedArchive(state, true);
     const auto entries = archive::ListAttachedArchive(state, true);
+    const Interruption interruption;
     const Inspection inspection = Inspect(state);
+    Interruption::EndIfInterrupted();
 
     std::printf("Archive at byte %lld of %s\n", static_cast<long long>(start), book.c_str());
     std::printf("%12s %12s  %-10s %s\n", "Size", "Packed", "Method", "Name");

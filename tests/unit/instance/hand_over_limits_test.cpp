@@ -150,6 +150,21 @@ TEST(HandOverLimits, SilentConnectionsFillingTheRunningViewerDoNotTurnAStartAway
     EXPECT_TRUE(second->HandOverProblem().empty());
 }
 
+// Far more silent connections than the running viewer keeps at once, queued before a real start:
+// the oldest silent ones give way, so the start is heard within its wait, not after every silent
+// connection has had its time.
+TEST(HandOverLimits, AFloodOfSilentConnectionsDoesNotTurnAStartAway) {
+    testing::TempDir runtime;
+    RunningViewer first(runtime.Path());
+    std::vector<support::UniqueFd> silent;
+    for (std::size_t i = 0; i < 20 * HandOverServer::kMaxPendingConnections; ++i) {
+        silent.push_back(SendRaw(runtime / "socket", {}));
+    }
+    auto second = StartSecond(first, runtime.Path(), {"after-the-flood.htm"});
+    EXPECT_EQ(second->HandOverOutcome(), SendOutcome::Answered);
+    EXPECT_EQ(first.handedOver, std::vector<std::string>{"after-the-flood.htm"});
+}
+
 // The running viewer answers once the file has been handed on, not when it merely arrived: a
 // viewer with a dialog open holds the file, and its sender waits for the real answer.
 TEST(HandOverLimits, AHeldFileIsAnsweredOnlyOnceItIsHandedOn) {

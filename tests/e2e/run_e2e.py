@@ -770,6 +770,64 @@ def frames_removed_before_parsed(case):
         watch.stop()
 
 
+def reloading_frames_keep_no_page_readable(case):
+    """Twelve frames reload one protected page every 25 ms for ten seconds: each visit comes before
+    the last one was read, yet the page goes back on disk within its time of being first made
+    readable, again and again, never staying readable without a break."""
+    frames = "".join(f"<iframe id='f{n}' src='secret.html' style='width:8px;height:8px;border:0'></iframe>"
+                     for n in range(12))
+    script = ("var started = Date.now(); var timer = setInterval(function () {"
+              " for (var n = 0; n < 12; n++) { document.getElementById('f' + n).src = 'secret.html?' + Date.now(); }"
+              " if (Date.now() - started > 10000) { clearInterval(timer);"
+              f" document.body.style.background = '#%02x%02x%02x'; }} }}, 25);" % GREEN)
+    book = case.make_book({
+        "index.html": colour_page(RED, marker="reloading frames").replace(
+            "</body>", f"{frames}<script>{script}</script></body>"),
+        "secret.html": colour_page(BLUE, marker="secret words"),
+    }, "--encrypt", "secret.html")
+    stored = stored_bytes(case, book, "secret.html")
+    viewer = case.start(book)
+    page = os.path.join(viewer.private_folder(), "secret.html")
+    case.expect_page(RED, "the page of reloading frames")
+    # Looked at without pause: a page put back is made readable again by the next visit within
+    # milliseconds.
+    readable_since, longest, breaks = None, 0.0, 0
+    deadline = time.monotonic() + 9.0
+    while time.monotonic() < deadline:
+        try:
+            readable = read(page) != stored
+        except OSError:
+            continue
+        now = time.monotonic()
+        if readable and readable_since is None:
+            readable_since = now
+        elif not readable and readable_since is not None:
+            longest, readable_since, breaks = max(longest, now - readable_since), None, breaks + 1
+        if readable_since is not None and now - readable_since > READABLE_BOUND:
+            raise TestFailure(f"the page stayed readable on disk for over {READABLE_BOUND} s without a break")
+    print(f"reloading frames: {breaks} breaks, longest time readable {longest * 1000:.0f} ms")
+    case.expect_page(GREEN, "the end of the reloads")
+    wait_until("the page back to its stored bytes", lambda: read(page) == stored, timeout=10)
+
+
+def logo_of_many_frames(case):
+    """A logo of a few kilobytes holding 200,000 one-pixel frames is refused from its headers: the
+    window and its first page show at once, and Exit ends the viewer at once."""
+    screen = b"GIF89a" + struct.pack("<HHBBB", 1, 1, 0, 0, 0)
+    frame = b"\x21\xf9\x04\x00\x01\x00\x00\x00" + b"\x2c" + struct.pack("<HHHHB", 0, 0, 1, 1, 0) + b"\x02\x02\x44\x01\x00"
+    logo = screen + frame * 200000 + b";"
+    book = case.make_book({"index.html": colour_page(RED), "logo.gif": logo}, "--set", "Logo.Gif=logo.gif")
+    started = time.monotonic()
+    viewer = case.start(book)
+    case.expect_page(RED, "the first page beside a logo of 200,000 frames")
+    shown = time.monotonic() - started
+    if shown > 15:
+        raise TestFailure(f"the first page took {shown:.1f} s beside a logo of 200,000 frames")
+    case.click_button("Exit")
+    if viewer.wait_for_exit(timeout=10) != 0:
+        raise TestFailure(f"the viewer ended badly:\n{viewer.output()}")
+
+
 def busy_page_put_back(case):
     """A protected page whose script never returns keeps the browser from reporting anything about
     it; its file goes back on disk all the same."""
@@ -1125,6 +1183,8 @@ def big_book_links_before_the_rest(case):
 
 
 CASES = {f.__name__: f for f in (
+    reloading_frames_keep_no_page_readable,
+    logo_of_many_frames,
     first_page,
     first_page_order,
     back_forward_home,

@@ -48,11 +48,12 @@ def book_identity(book):
 class Start:
     """One start of the book: its own TMPDIR and home, the runtime folder shared with the others."""
 
-    def __init__(self, case, args=(), book=None, runtime=None, prepare_tmpdir=None):
+    def __init__(self, case, args=(), book=None, runtime=None, prepare_tmpdir=None, tmpdir=None):
         self.screen = case.screen
         self.home = tempfile.mkdtemp(prefix="start-", dir=case.workdir)
-        self.tmpdir = os.path.join(self.home, "tmp")
-        os.makedirs(self.tmpdir)
+        # A TMPDIR of its own, unless it shares an earlier start's.
+        self.tmpdir = tmpdir or os.path.join(self.home, "tmp")
+        os.makedirs(self.tmpdir, exist_ok=True)
         # Folders planted there before the start (named by prepare_tmpdir) are not the viewer's own.
         self.planted = prepare_tmpdir(self.tmpdir) if prepare_tmpdir else []
         env = self.screen.env()
@@ -121,8 +122,8 @@ class Case:
                         "--set", f"Window.Caption={caption}", *options], check=True, capture_output=True)
         return book
 
-    def start(self, *args, book=None, runtime=None, prepare_tmpdir=None):
-        self.starts.append(Start(self, args, book, runtime, prepare_tmpdir))
+    def start(self, *args, book=None, runtime=None, prepare_tmpdir=None, tmpdir=None):
+        self.starts.append(Start(self, args, book, runtime, prepare_tmpdir, tmpdir))
         return self.starts[-1]
 
     def window_titled(self, title, timeout=20.0):
@@ -850,6 +851,123 @@ def signal_during_stale_folder_removal(case):
         raise TestFailure("the killed viewer's folder lost its mark before the rest of it")
 
 
+# --- A book closed while it is started again, a large book closed --------------------------
+
+
+# A book of many small files deep in folders: its private folder takes seconds to remove.
+MANY_FILES = 60000
+MANY_FOLDERS = ["deep"] * 60
+
+
+def many_files_book(case):
+    page = colour_page(RED, marker="many files").encode()
+    entries = [("index.html", len(page), zlib.crc32(page), deflated(page))]
+    small = deflated(b"x")
+    prefix = "/".join(MANY_FOLDERS) + "/"
+    entries += [(f"{prefix}f{n}.txt", 1, zlib.crc32(b"x"), small) for n in range(MANY_FILES)]
+    archive = os.path.join(case.workdir, "many.zip")
+    write_zip(archive, entries)
+    book = os.path.join(case.workdir, "many-book")
+    with open(book, "wb") as out:
+        for part in (case.args.viewer, archive):
+            with open(part, "rb") as f:
+                out.write(f.read())
+    os.chmod(book, 0o755)
+    return book
+
+
+def start_many_files(case, book):
+    started = case.start(book=book)
+    case.expect_page(RED, "the first page of the book of many files")
+    last = os.path.join(*MANY_FOLDERS, f"f{MANY_FILES - 1}.txt")
+    wait_until("the whole book written", lambda: started.private_folders() and os.path.exists(
+        os.path.join(started.tmpdir, started.private_folders()[0], last)), timeout=60, interval=0.1)
+    return started
+
+
+def started_again_while_closing(case):
+    """A book started again right after Exit, while the closing viewer still removes its many files,
+    opens its own window: the closing viewer gave up the book's place first. The closing viewer's
+    files still all go."""
+    book = many_files_book(case)
+    first = start_many_files(case, book)
+    folder = os.path.join(first.tmpdir, first.private_folders()[0])
+    case.click_button("Exit")
+    wait_until("the closed viewer's window to go", lambda: not case.windows(), timeout=5, interval=0.02)
+    second = case.start(book=book)
+    case.expect_page(RED, "the book started again, in a window of its own", timeout=30)
+    if second.process.poll() is not None:
+        raise TestFailure(f"the book started again ended with status {second.process.returncode}")
+    if first.wait_for_exit(timeout=60) != 0:
+        raise TestFailure(f"the closed viewer ended badly:\n{first.output()}")
+    if os.path.exists(folder):
+        raise TestFailure("the closed viewer's private folder is still there")
+    second.kill()
+
+
+def start_closing_many_files(case):
+    """A viewer of many files asked to close (Exit): its window goes and it removes its files."""
+    started = start_many_files(case, many_files_book(case))
+    case.click_button("Exit")
+    wait_until("the window to go", lambda: not case.windows(), timeout=5, interval=0.02)
+    return started
+
+
+def signal_while_closing_a_large_book(case):
+    """A signal ends a viewer at once while it removes a closed book's many files; what is left of
+    its folder keeps its mark, and the next viewer's sweep removes it."""
+    started = start_closing_many_files(case)
+    folder = os.path.join(started.tmpdir, started.private_folders()[0])
+    started.signal(signal.SIGTERM)
+    try:
+        code = started.wait_for_exit(timeout=5)
+    except TestFailure:
+        raise TestFailure("the viewer did not end within 5 s of SIGTERM while removing its files") from None
+    if code != 128 + signal.SIGTERM:
+        raise TestFailure(f"the viewer ended with status {code}:\n{started.output()}")
+    if os.path.exists(folder) and not os.path.isfile(os.path.join(folder, ".vellumark\\in-use")):
+        raise TestFailure("what is left of the folder lost its mark")
+    if os.path.exists(folder):
+        # The next viewer (of another user's start in the same TMPDIR, here a fresh one) sweeps it.
+        sweeper = case.start(book=case.book, tmpdir=started.tmpdir)
+        case.expect_page(RED, "the next viewer's first page")
+        wait_until("the next viewer's sweep of the folder left", lambda: not os.path.exists(folder), timeout=60)
+        sweeper.kill()
+
+
+def searching_book(case):
+    """A book of 25,000 small pages, none holding the phrase searched for."""
+    page = colour_page(RED, marker="search").encode()
+    filler = b"<html><body><p>nothing to find here</p></body></html>\n"
+    small = deflated(filler)
+    entries = [("index.html", len(page), zlib.crc32(page), deflated(page))]
+    entries += [(f"pages/p{n}.htm", len(filler), zlib.crc32(filler), small) for n in range(25000)]
+    archive = os.path.join(case.workdir, "search.zip")
+    write_zip(archive, entries)
+    book = os.path.join(case.workdir, "search-book")
+    with open(book, "wb") as out:
+        for part in (case.args.viewer, archive):
+            with open(part, "rb") as f:
+                out.write(f.read())
+    os.chmod(book, 0o755)
+    return book
+
+
+def start_searching(case):
+    """The search dialog walks 25,000 pages for a phrase none holds."""
+    started = case.start(book=searching_book(case))
+    case.expect_page(RED, "the first page of the book to search")
+    last = os.path.join("pages", "p24999.htm")
+    wait_until("the whole book written", lambda: started.private_folders() and os.path.exists(
+        os.path.join(started.tmpdir, started.private_folders()[0], last)), timeout=60, interval=0.1)
+    case.click_button("Search")
+    dialog = case.window_titled("Search For...")
+    case.screen.xdotool("windowfocus", "--sync", dialog, check=False)
+    case.screen.xdotool("type", "--delay", "10", "lighthouse")
+    case.screen.xdotool("key", "Return")
+    return started
+
+
 # A termination signal ends the viewer, with the status a shell gives it and without its private
 # folder, whatever is open at the time. Each case runs its rows in turn: (signal, what is open,
 # how to start and open it, what else must hold afterwards).
@@ -870,7 +988,9 @@ SIGNAL_CASES = {
         (signal.SIGTERM, "the extraction of a book that decodes to 10 GB", start_extracting_a_bomb, None),
         (signal.SIGTERM, "the links for thousands of spellings of the first page's picture", start_making_aliases,
          None),
+        (signal.SIGTERM, "the search dialog's walk of 25,000 pages", start_searching, None),
     ],
+
     "signals_close_dialogs": [
         (signal.SIGTERM, "the open dialog", start_and_open(open_the_open_dialog), every_window_gone),
         (signal.SIGINT, "the page area's menu", start_and_open(open_the_context_menu), every_window_gone),
@@ -895,10 +1015,12 @@ CASES = {f.__name__: f for f in (hand_over, keys_after_hand_over, bad_messages, 
                                  drop_on_toolbar, lock_held_without_listener, full_queue_without_taker, crowded_queue,
                                  hand_over_waits_for_dialog, two_books, same_book_comes_forward,
                                  comes_forward_with_its_dialog, comes_forward_with_its_password_prompt,
-                                 hand_over_during_stale_folder_removal, signal_during_stale_folder_removal)}
+                                 hand_over_during_stale_folder_removal, signal_during_stale_folder_removal,
+                                 started_again_while_closing, signal_while_closing_a_large_book)}
 CASES.update({name: signal_case(rows) for name, rows in SIGNAL_CASES.items()})
 # Long work looks for a signal at least every 100 ms; the rest of the 5 s is the normal shutdown.
 CASES["signals_end_long_work"] = signal_case(SIGNAL_CASES["signals_end_long_work"], bound=5)
+
 
 
 if __name__ == "__main__":

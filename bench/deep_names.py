@@ -4,7 +4,7 @@ close.
 
   deep_names.py VIEWER
 
-Two books are made from raw ZIPs appended to VIEWER: 60,000 entries at folder depth 125, and
+Two books are made from raw ZIPs appended to VIEWER: 60,000 entries at folder depth 120 (names of up to 255 bytes), and
 150,000 entries whose names are 250 bytes long. Each is started under a private Xvfb (or
 $DISPLAY), left until its whole book is written, then closed with Exit. Printed for each: the
 viewer's peak resident memory (from /usr/bin/time), the time from Exit to its window's going and
@@ -52,7 +52,7 @@ def write_book(viewer, path, names):
 
 
 def deep_names():
-    folder = "/".join(["d"] * 125)
+    folder = "/".join(["d"] * 120)
     return [f"{folder}/f{n}.txt" for n in range(60000)]
 
 
@@ -118,7 +118,7 @@ def main():
     xvfb, display = start_screen()
     try:
         print(f"{'book':<28} {'peak MB':>8} {'window gone s':>14} {'ended s':>8}")
-        for label, names in (("60,000 names at depth 125", deep_names()), ("150,000 names of 250 bytes", long_names())):
+        for label, names in (("60,000 names at depth 120", deep_names()), ("150,000 names of 250 bytes", long_names())):
             book = os.path.join(work, "book")
             write_book(viewer, book, names)
             peak, gone, ended = measure(book, len(names) + 1, display)

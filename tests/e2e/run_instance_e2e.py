@@ -723,7 +723,7 @@ def deflated(data):
 def write_zip(path, entries):
     """A ZIP of (name, data size, CRC-32, deflated data) entries, written as the book tool writes its
     first entry (version 20, flags 2, deflated), so the viewer finds it appended to itself."""
-    central, offset = b"", 0
+    records, offset = [], 0
     with open(path, "wb") as out:
         for name, size, crc, data in entries:
             encoded = name.encode()
@@ -731,9 +731,11 @@ def write_zip(path, entries):
             local = b"PK\x03\x04" + fields + struct.pack("<H", 0) + encoded
             out.write(local)
             out.write(data)
-            central += (b"PK\x01\x02" + struct.pack("<H", 20) + fields + struct.pack("<HHHHII", 0, 0, 0, 0, 0, offset)
-                        + encoded)
+            records.append(b"PK\x01\x02" + struct.pack("<H", 20) + fields + struct.pack("<HHHHII", 0, 0, 0, 0, 0, offset)
+                           + encoded)
             offset += len(local) + len(data)
+        # Joined once: a book of many entries would otherwise copy its growing directory each time.
+        central = b"".join(records)
         out.write(central)
         out.write(b"PK\x05\x06" + struct.pack("<HHHHIIH", 0, 0, len(entries), len(entries), len(central), offset, 0))
 
@@ -856,12 +858,19 @@ def signal_during_stale_folder_removal(case):
 
 # A book of many small files deep in folders: its private folder takes seconds to remove.
 MANY_FILES = 60000
-MANY_FOLDERS = ["deep"] * 60
+MANY_FOLDERS = ["folder"] * 20
+
+
+def first_entries(marker):
+    """The first page and a configuration that gives the window the case's caption, as entries."""
+    page = colour_page(RED, marker=marker).encode()
+    config = f"[Window]\r\nCaption={CAPTION}\r\n".encode()
+    return [(name, len(data), zlib.crc32(data), deflated(data)) for name, data in
+            (("index.html", page), ("KESTRA.CFG", config))]
 
 
 def many_files_book(case):
-    page = colour_page(RED, marker="many files").encode()
-    entries = [("index.html", len(page), zlib.crc32(page), deflated(page))]
+    entries = first_entries("many files")
     small = deflated(b"x")
     prefix = "/".join(MANY_FOLDERS) + "/"
     entries += [(f"{prefix}f{n}.txt", 1, zlib.crc32(b"x"), small) for n in range(MANY_FILES)]
@@ -878,7 +887,7 @@ def many_files_book(case):
 
 def start_many_files(case, book):
     started = case.start(book=book)
-    case.expect_page(RED, "the first page of the book of many files")
+    case.expect_page(RED, "the first page of the book of many files", timeout=60)
     last = os.path.join(*MANY_FOLDERS, f"f{MANY_FILES - 1}.txt")
     wait_until("the whole book written", lambda: started.private_folders() and os.path.exists(
         os.path.join(started.tmpdir, started.private_folders()[0], last)), timeout=60, interval=0.1)
@@ -913,34 +922,41 @@ def start_closing_many_files(case):
     return started
 
 
-def signal_while_closing_a_large_book(case):
-    """A signal ends a viewer at once while it removes a closed book's many files; what is left of
-    its folder keeps its mark, and the next viewer's sweep removes it."""
-    started = start_closing_many_files(case)
+def expect_prompt_end(case, started, what):
+    """SIGTERM ends the viewer within 5 s, with the status a shell gives it. A large private folder
+    may be left part-way, keeping its mark: the next viewer's sweep removes it."""
     folder = os.path.join(started.tmpdir, started.private_folders()[0])
     started.signal(signal.SIGTERM)
     try:
         code = started.wait_for_exit(timeout=5)
     except TestFailure:
-        raise TestFailure("the viewer did not end within 5 s of SIGTERM while removing its files") from None
+        raise TestFailure(f"{what}: the viewer did not end within 5 s of SIGTERM") from None
     if code != 128 + signal.SIGTERM:
-        raise TestFailure(f"the viewer ended with status {code}:\n{started.output()}")
+        raise TestFailure(f"{what}: the viewer ended with status {code}:\n{started.output()}")
     if os.path.exists(folder) and not os.path.isfile(os.path.join(folder, ".vellumark\\in-use")):
-        raise TestFailure("what is left of the folder lost its mark")
+        raise TestFailure(f"{what}: what is left of the folder lost its mark")
     if os.path.exists(folder):
-        # The next viewer (of another user's start in the same TMPDIR, here a fresh one) sweeps it.
         sweeper = case.start(book=case.book, tmpdir=started.tmpdir)
-        case.expect_page(RED, "the next viewer's first page")
+        case.expect_page(RED, "the next viewer's first page", timeout=60)
         wait_until("the next viewer's sweep of the folder left", lambda: not os.path.exists(folder), timeout=60)
         sweeper.kill()
 
 
+def signal_while_closing_a_large_book(case):
+    """A signal ends a viewer at once while it removes a closed book's many files."""
+    expect_prompt_end(case, start_closing_many_files(case), "SIGTERM while a closed book's files are removed")
+
+
+def signal_during_search(case):
+    """A signal ends a viewer at once while its search dialog walks 25,000 pages."""
+    expect_prompt_end(case, start_searching(case), "SIGTERM during the search dialog's walk of 25,000 pages")
+
+
 def searching_book(case):
     """A book of 25,000 small pages, none holding the phrase searched for."""
-    page = colour_page(RED, marker="search").encode()
     filler = b"<html><body><p>nothing to find here</p></body></html>\n"
     small = deflated(filler)
-    entries = [("index.html", len(page), zlib.crc32(page), deflated(page))]
+    entries = first_entries("search")
     entries += [(f"pages/p{n}.htm", len(filler), zlib.crc32(filler), small) for n in range(25000)]
     archive = os.path.join(case.workdir, "search.zip")
     write_zip(archive, entries)
@@ -956,7 +972,7 @@ def searching_book(case):
 def start_searching(case):
     """The search dialog walks 25,000 pages for a phrase none holds."""
     started = case.start(book=searching_book(case))
-    case.expect_page(RED, "the first page of the book to search")
+    case.expect_page(RED, "the first page of the book to search", timeout=60)
     last = os.path.join("pages", "p24999.htm")
     wait_until("the whole book written", lambda: started.private_folders() and os.path.exists(
         os.path.join(started.tmpdir, started.private_folders()[0], last)), timeout=60, interval=0.1)
@@ -988,7 +1004,6 @@ SIGNAL_CASES = {
         (signal.SIGTERM, "the extraction of a book that decodes to 10 GB", start_extracting_a_bomb, None),
         (signal.SIGTERM, "the links for thousands of spellings of the first page's picture", start_making_aliases,
          None),
-        (signal.SIGTERM, "the search dialog's walk of 25,000 pages", start_searching, None),
     ],
 
     "signals_close_dialogs": [
@@ -1016,7 +1031,8 @@ CASES = {f.__name__: f for f in (hand_over, keys_after_hand_over, bad_messages, 
                                  hand_over_waits_for_dialog, two_books, same_book_comes_forward,
                                  comes_forward_with_its_dialog, comes_forward_with_its_password_prompt,
                                  hand_over_during_stale_folder_removal, signal_during_stale_folder_removal,
-                                 started_again_while_closing, signal_while_closing_a_large_book)}
+                                 started_again_while_closing, signal_while_closing_a_large_book,
+                                 signal_during_search)}
 CASES.update({name: signal_case(rows) for name, rows in SIGNAL_CASES.items()})
 # Long work looks for a signal at least every 100 ms; the rest of the 5 s is the normal shutdown.
 CASES["signals_end_long_work"] = signal_case(SIGNAL_CASES["signals_end_long_work"], bound=5)

@@ -31,6 +31,10 @@ std::string RealPath(const std::string& path) {
     return result;
 }
 
+support::UniqueFd OpenFolder(const std::string& folder) {
+    return support::UniqueFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
 } // namespace
 
 PageNavigationHooks::PageNavigationHooks(ui::MessageBoxService& boxes, ui::InputBoxService& inputs,
@@ -41,9 +45,16 @@ PageNavigationHooks::PageNavigationHooks(ui::MessageBoxService& boxes, ui::Input
       extractionFolder_(std::move(extractionFolder)),
       backupFolder_(support::WithTrailingSlash(std::move(backupFolder))), progress_(std::move(progress)),
       clock_(clock ? std::move(clock) : SteadyClock([] { return std::chrono::steady_clock::now(); })),
-      // The backups are made and removed through the folder as it was opened now: a link put in
-      // its place later, or in the place of a backup's name, never leads a write elsewhere.
-      backupFolderFd_(::open(backupFolder_.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)) {}
+      backupFolderFd_(OpenFolder(backupFolder_)) {}
+
+int PageNavigationHooks::BackupFolderFd() const {
+    // The backups are made and removed through the folder as it was first opened: a link put in
+    // its place later, or in the place of a backup's name, never leads a write elsewhere.
+    if (!backupFolderFd_.Valid()) {
+        backupFolderFd_ = OpenFolder(backupFolder_);
+    }
+    return backupFolderFd_.Get();
+}
 
 std::string PageNavigationHooks::ResolveInsideExtractionFolder(const std::string& path) const {
     const std::string folder = RealPath(extractionFolder_);
@@ -87,11 +98,11 @@ std::string PageNavigationHooks::FreeBackupName() const {
 bool PageNavigationHooks::BackUp(const std::string& page, const std::string& backupName) {
     // Whatever stands at the name (an earlier backup, or anything put there) goes first; the
     // backup is then made new, never written through what was there.
-    ::unlinkat(backupFolderFd_.Get(), backupName.c_str(), 0);
+    ::unlinkat(BackupFolderFd(), backupName.c_str(), 0);
     // The page's stored bytes become the backup by a second name: nothing is copied, however large
     // the page. The displayable text then replaces the page's own name, and the backup goes back
     // under it by a rename.
-    if (::linkat(AT_FDCWD, page.c_str(), backupFolderFd_.Get(), backupName.c_str(), 0) == 0) {
+    if (::linkat(AT_FDCWD, page.c_str(), BackupFolderFd(), backupName.c_str(), 0) == 0) {
         return true;
     }
     if (errno == ENOENT) {
@@ -188,7 +199,7 @@ void PageNavigationHooks::MakeReadable(const std::string& page, bool fresh) {
     if (outcome.unchanged && fresh) {
         // Shown as stored: there is nothing to put back.
         ::unlink(text.c_str());
-        ::unlinkat(backupFolderFd_.Get(), entry.backupName.c_str(), 0);
+        ::unlinkat(BackupFolderFd(), entry.backupName.c_str(), 0);
         pending_.erase(page);
         return;
     }
@@ -216,7 +227,7 @@ std::string PageNavigationHooks::NewWorkFile() const {
     // Made new in the folder as it was opened, with a name nothing else uses.
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = "$page." + std::to_string(::getpid()) + "." + std::to_string(++workFiles_);
-        const int fd = ::openat(backupFolderFd_.Get(), name.c_str(),
+        const int fd = ::openat(BackupFolderFd(), name.c_str(),
                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
             ::close(fd);
@@ -321,9 +332,9 @@ void PageNavigationHooks::Restore(const std::string& page) {
     // stored bytes in the middle of it.
     struct stat info {};
     if (::stat(page.c_str(), &info) == 0) {
-        ::fchmodat(backupFolderFd_.Get(), backup.c_str(), info.st_mode & 07777, 0);
+        ::fchmodat(BackupFolderFd(), backup.c_str(), info.st_mode & 07777, 0);
     }
-    if (::renameat(backupFolderFd_.Get(), backup.c_str(), AT_FDCWD, page.c_str()) != 0) {
+    if (::renameat(BackupFolderFd(), backup.c_str(), AT_FDCWD, page.c_str()) != 0) {
         const int error = errno;
         boxes_.ShowMessage("Cannot put back " + page + ": " + std::strerror(error), "Error",
                            ui::MessageKind::Error, ui::MessageButtons::Ok);
@@ -332,7 +343,7 @@ void PageNavigationHooks::Restore(const std::string& page) {
 
 void PageNavigationHooks::DeleteBackups() {
     for (const auto& backup : backupsWritten_) {
-        ::unlinkat(backupFolderFd_.Get(), backup.c_str(), 0);
+        ::unlinkat(BackupFolderFd(), backup.c_str(), 0);
     }
     backupsWritten_.clear();
     pending_.clear();

@@ -128,7 +128,9 @@ private:
     SteadyClock clock_;
     std::optional<std::chrono::steady_clock::time_point> browserStarted_;
     std::map<std::string, Pending> pending_; // by the page's resolved path
-    support::UniqueFd backupFolderFd_;
+    // The backup folder, opened once (BackupFolderFd).
+    int BackupFolderFd() const;
+    mutable support::UniqueFd backupFolderFd_;
     mutable unsigned long workFiles_ = 0;
     std::vector<std::string> backupsWritten_;             // names in the backup folder
     std::map<std::string, unsigned long> lastNavigation_; // by path as the browser gave it

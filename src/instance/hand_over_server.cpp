@@ -61,8 +61,11 @@ void HandOverServer::AcceptWaiting() {
         // connections (a program holding them open, or a flood of them) would otherwise keep the
         // places for their whole time while a real start waits behind them in the queue.
         if (pending_.size() >= kMaxPendingConnections) {
-            const auto idle = std::find_if(pending_.begin(), pending_.end(),
-                                           [](const Pending& waiting) { return !waiting.message; });
+            // What they have sent is read first: only one still without its whole message (or cut
+            // short) gives way, never one whose message is merely not read yet.
+            const auto idle = std::find_if(pending_.begin(), pending_.end(), [this](Pending& waiting) {
+                return !waiting.message && (ReadFrom(waiting) || !waiting.message);
+            });
             if (idle == pending_.end()) {
                 return;
             }

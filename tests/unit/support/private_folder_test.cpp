@@ -40,7 +40,7 @@ private:
 // for one of their own, with the page backup's name a link to a file of the reader's: such a
 // TMPDIR is passed over for the system's temporary folder. Only the reader's own folders and
 // root's (sticky when open to all) are used.
-TEST(PrivateFolder, MadeOnlyWhereNoOtherUserControlsTheFolderAbove) {
+TEST(PrivateFolderPlace, MadeOnlyWhereNoOtherUserControlsTheFolderAbove) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "giving a folder to another user takes root";
     }
@@ -106,7 +106,7 @@ TEST(PrivateFolder, MadeOnlyWhereNoOtherUserControlsTheFolderAbove) {
 // A closing viewer removes its folder through the descriptor it has held since the folder was
 // made: one walk, each folder opened once from its parent, however deep the book's names go; links
 // inside are removed, never followed; a stopped removal leaves the rest marked as a viewer's.
-TEST(PrivateFolder, RemovedThroughItsHeldDescriptorInOneWalk) {
+TEST(PrivateFolderPlace, RemovedThroughItsHeldDescriptorInOneWalk) {
     const testing::TempDir scene;
     const std::string outside = scene.Write("outside.txt", "keep");
     for (const bool stopped : {false, true}) {
@@ -138,7 +138,7 @@ TEST(PrivateFolder, RemovedThroughItsHeldDescriptorInOneWalk) {
     }
 }
 
-TEST(PrivateFolder, TheSystemFoldersAreNobodyElsesToControl) {
+TEST(PrivateFolderPlace, TheSystemFoldersAreNobodyElsesToControl) {
     EXPECT_EQ(WhyOthersControl("/"), "");
     EXPECT_EQ(WhyOthersControl("/tmp"), "");
     const testing::TempDir own;

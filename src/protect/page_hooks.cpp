@@ -4,6 +4,7 @@
 #include "protect/page_decrypt.h"
 #include "protect/page_format.h"
 #include "support/io_error.h"
+#include "support/own_files.h"
 #include "support/paths.h"
 
 #include <algorithm>
@@ -96,21 +97,26 @@ std::string PageNavigationHooks::FreeBackupName() const {
 }
 
 bool PageNavigationHooks::BackUp(const std::string& page, const std::string& backupName) {
-    // Whatever stands at the name (an earlier backup, or anything put there) goes first; the
-    // backup is then made new, never written through what was there.
-    ::unlinkat(BackupFolderFd(), backupName.c_str(), 0);
+    // Whatever stands at the name (an earlier backup, or anything put there, a folder included)
+    // goes first; the backup is then made new, never written through what was there.
+    if (::unlinkat(BackupFolderFd(), backupName.c_str(), 0) != 0 && errno != ENOENT) {
+        support::RemovePlanted(backupFolder_ + backupName);
+    }
     // The page's stored bytes become the backup by a second name: nothing is copied, however large
     // the page. The displayable text then replaces the page's own name, and the backup goes back
-    // under it by a rename.
-    if (::linkat(AT_FDCWD, page.c_str(), BackupFolderFd(), backupName.c_str(), 0) == 0) {
-        return true;
-    }
-    if (errno == ENOENT) {
+    // under it by a rename. Only a plain file is backed up so; anything else is for the copy to
+    // refuse, with the reader told.
+    struct stat info {};
+    if (::stat(page.c_str(), &info) != 0 && errno == ENOENT) {
         boxes_.ShowMessage("File not Found\r\n" + page, "Error", ui::MessageKind::Error,
                            ui::MessageButtons::Ok);
         return false;
     }
-    // A file system without second names for a file (or a page that is not a plain file): a copy,
+    if (S_ISREG(info.st_mode) &&
+        ::linkat(AT_FDCWD, page.c_str(), BackupFolderFd(), backupName.c_str(), 0) == 0) {
+        return true;
+    }
+    // A file system without second names for a file, or a page that is not a plain file: a copy,
     // made with the reader told of every problem.
     return CopyFileWithPrompts(page, backupFolder_ + backupName, false, boxes_);
 }

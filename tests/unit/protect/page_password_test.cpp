@@ -150,10 +150,12 @@ TEST_F(ProtectPagePasswordTest, AStoreThatCannotBeUsedNeverKeepsAPageShut) {
     struct Case {
         const char* name;
         std::function<void(const std::string&)> make;
+        // A FIFO counts as no store and is replaced by one; a folder cannot be replaced.
+        bool saved;
     };
     const std::vector<Case> cases{
-        {"a folder", [](const std::string& path) { ASSERT_EQ(::mkdir(path.c_str(), 0700), 0); }},
-        {"a FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+        {"a folder", [](const std::string& path) { ASSERT_EQ(::mkdir(path.c_str(), 0700), 0); }, false},
+        {"a FIFO", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, true},
     };
     ASSERT_EQ(::mkdir((home / "config").c_str(), 0700), 0);
     ASSERT_EQ(::mkdir(storeFolder.c_str(), 0700), 0);
@@ -165,6 +167,11 @@ TEST_F(ProtectPagePasswordTest, AStoreThatCannotBeUsedNeverKeepsAPageShut) {
         inputs.answers = {std::string("pw")};
         boxes.answers = {MessageAnswer::Yes};
         EXPECT_TRUE(checker.CheckPagePassword("pw", "p"));
+        if (c.saved) {
+            ASSERT_EQ(boxes.shown.size(), 1u);
+            EXPECT_TRUE(VerifyPagePassword(RememberedHash("p"), "pw"));
+            continue;
+        }
         // The reader asked for it to be saved, so is told it was not, and why.
         ASSERT_EQ(boxes.shown.size(), 2u);
         EXPECT_EQ(boxes.shown[1].text.rfind(std::string(PasswordNotSavedText) + "\r\n", 0), 0u);

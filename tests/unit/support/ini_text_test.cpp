@@ -119,10 +119,12 @@ TEST_F(IniTextTest, OpenAndCloseRewritesWithCrLfEnds) {
 }
 
 TEST_F(IniTextTest, UnreadableOrUnwritablePathsRaise) {
-    // A folder where the file should be can neither be read nor replaced.
+    // A folder where the file should be counts as no file, and cannot be replaced.
     const std::string asFolder = folder / "folder.pwf";
     ASSERT_EQ(::mkdir(asFolder.c_str(), 0700), 0);
-    EXPECT_THROW(ini.OpenIniText(asFolder), IoError);
+    EXPECT_NO_THROW(ini.OpenIniText(asFolder));
+    EXPECT_NE(ini.IgnoredReason(), "");
+    EXPECT_THROW(ini.CloseIniText(), IoError);
 
     ini.OpenIniText(folder / "missing/store.pwf");
     EXPECT_THROW(ini.WriteIniValue("A", "PW", "1"), IoError);

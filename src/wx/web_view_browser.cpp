@@ -122,6 +122,9 @@ WebViewBrowser::~WebViewBrowser() {
     for (const auto& [clipboard, connection] : guardedSelections_) {
         g_signal_handler_disconnect(clipboard, connection);
     }
+    if (decisionHook_ != 0) {
+        g_signal_remove_emission_hook(g_signal_lookup("decide-policy", WEBKIT_TYPE_WEB_VIEW), decisionHook_);
+    }
 }
 
 void WebViewBrowser::KeepNoPagesInMemory() {
@@ -440,12 +443,6 @@ void WebViewBrowser::WatchReaderActs() {
             return TRUE;
         },
         this, nullptr);
-}
-
-WebViewBrowser::~WebViewBrowser() {
-    if (decisionHook_ != 0) {
-        g_signal_remove_emission_hook(g_signal_lookup("decide-policy", WEBKIT_TYPE_WEB_VIEW), decisionHook_);
-    }
 }
 
 void WebViewBrowser::Navigate(const std::string& path) {

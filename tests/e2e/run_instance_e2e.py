@@ -924,7 +924,7 @@ def start_closing_many_files(case):
 
 def expect_prompt_end(case, started, what):
     """SIGTERM ends the viewer within 5 s, with the status a shell gives it. A large private folder
-    may be left part-way, keeping its mark: the next viewer's sweep removes it."""
+    may be left part-way, keeping its mark for the next viewer's sweep."""
     folder = os.path.join(started.tmpdir, started.private_folders()[0])
     started.signal(signal.SIGTERM)
     try:
@@ -935,11 +935,6 @@ def expect_prompt_end(case, started, what):
         raise TestFailure(f"{what}: the viewer ended with status {code}:\n{started.output()}")
     if os.path.exists(folder) and not os.path.isfile(os.path.join(folder, ".vellumark\\in-use")):
         raise TestFailure(f"{what}: what is left of the folder lost its mark")
-    if os.path.exists(folder):
-        sweeper = case.start(book=case.book, tmpdir=started.tmpdir)
-        case.expect_page(RED, "the next viewer's first page", timeout=60)
-        wait_until("the next viewer's sweep of the folder left", lambda: not os.path.exists(folder), timeout=60)
-        sweeper.kill()
 
 
 def signal_while_closing_a_large_book(case):

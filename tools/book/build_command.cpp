@@ -28,9 +28,14 @@ constexpr const char* BuildHelp = R"(Usage: vellumark-book build SRC_DIR -o BOOK
 
 Makes BOOK: a copy of the viewer program with a ZIP archive of every file in
 SRC_DIR appended. Started, BOOK extracts the folder and shows its first page.
+With --archive, BOOK is the archive alone, a document that an installed viewer
+opens (name it NAME.vmbook, so that the desktop opens it with the viewer).
 
 Options:
   -o, --output BOOK           the book to write (replaced when it exists)
+      --archive               write the archive alone, without the viewer
+                              program: smaller, never run, opened by the
+                              viewer installed on the reader's system
       --viewer EXE            the viewer program to copy (default: 'vellumark'
                               next to vellumark-book, or in the folder above
                               it as in a build tree)
@@ -179,8 +184,8 @@ std::optional<std::string> PasswordOption(const ParsedArguments& parsed, const s
     return parsed.Value("password");
 }
 
-// The viewer installed beside this tool; in a build tree, where the tool sits one folder below the
-// viewer, the one above.
+// The viewer installed beside this tool. A build tree puts a stripped copy of its viewer beside the
+// tool too; without one (the viewer built on its own), the one a folder above.
 std::string DefaultViewer() {
     std::string beside = OwnProgramFolder() + "vellumark";
     const std::string above = OwnProgramFolder() + "../vellumark";
@@ -258,6 +263,7 @@ int RunBuild(const std::vector<std::string>& args) {
     const auto parsed = ParseArguments(args,
                                        {{"output", 'o', true, false},
                                         {"viewer", '\0', true, false},
+                                        {"archive", '\0', false, false},
                                         {"set", '\0', true, true},
                                         {"password", '\0', true, false},
                                         {"password-file", '\0', true, false},
@@ -298,9 +304,18 @@ int RunBuild(const std::vector<std::string>& args) {
         throw UsageError("empty path given", command);
     }
 
+    // The archive alone carries no program: a viewer installed on the reader's system opens it.
+    const bool archiveOnly = parsed.Has("archive");
     const bool viewerNamed = parsed.Has("viewer");
-    const std::string viewer = viewerNamed ? parsed.Value("viewer") : DefaultViewer();
-    CheckViewer(viewer, viewerNamed);
+    if (archiveOnly && viewerNamed) {
+        throw UsageError("--archive writes no viewer program: leave out --viewer", command);
+    }
+    const std::string viewer = archiveOnly   ? std::string()
+                               : viewerNamed ? parsed.Value("viewer")
+                                             : DefaultViewer();
+    if (!archiveOnly) {
+        CheckViewer(viewer, viewerNamed);
+    }
     request.password = PasswordOption(parsed, command);
 
     const BookPlan plan = PlanBook(request);
@@ -315,7 +330,9 @@ int RunBuild(const std::vector<std::string>& args) {
 
     TemporaryBook temporary(request.bookPath);
     OutputFile out(temporary.TakeDescriptor(), request.bookPath);
-    out.AppendFileContent(viewer);
+    if (!archiveOnly) {
+        out.AppendFileContent(viewer);
+    }
     const std::uint64_t archiveStart = out.Size();
 
     ProgressBar progress(stderr, "Building", plan.inputBytes);
@@ -337,8 +354,9 @@ int RunBuild(const std::vector<std::string>& args) {
     zip.Finish();
     progress.Finish();
 
-    if (::fchmod(out.Descriptor(), 0755) != 0) {
-        throw ToolError("cannot mark " + request.bookPath + " executable: " + ErrnoText(errno));
+    // A book program is run; the archive alone is a document, readable by all as the book is.
+    if (::fchmod(out.Descriptor(), archiveOnly ? 0644 : 0755) != 0) {
+        throw ToolError("cannot set the permissions of " + request.bookPath + ": " + ErrnoText(errno));
     }
     const std::uint64_t bookSize = out.Size();
     out.Close();
@@ -356,10 +374,15 @@ int RunBuild(const std::vector<std::string>& args) {
                         std::to_string(found) + ", written at " + std::to_string(archiveStart) + ")");
     }
 
-    std::printf("%s: %zu entries, %llu bytes (viewer %llu, archive %llu)\n", request.bookPath.c_str(),
-                zip.EntryCount(), static_cast<unsigned long long>(bookSize),
-                static_cast<unsigned long long>(archiveStart),
-                static_cast<unsigned long long>(bookSize - archiveStart));
+    if (archiveOnly) {
+        std::printf("%s: %zu entries, %llu bytes (the archive alone, for an installed viewer)\n",
+                    request.bookPath.c_str(), zip.EntryCount(), static_cast<unsigned long long>(bookSize));
+    } else {
+        std::printf("%s: %zu entries, %llu bytes (viewer %llu, archive %llu)\n", request.bookPath.c_str(),
+                    zip.EntryCount(), static_cast<unsigned long long>(bookSize),
+                    static_cast<unsigned long long>(archiveStart),
+                    static_cast<unsigned long long>(bookSize - archiveStart));
+    }
     std::printf("opens on %s", plan.firstPage.c_str());
     if (plan.firstPageMatches > 1) {
         std::printf(" (HTML.First '%s' matches %zu files; this one is stored last, so it wins)",

@@ -103,6 +103,39 @@ TEST_F(BookToolTest, UnzipAcceptsTheBook) {
     EXPECT_NE(listed.out.find("chapters/part one/deeper/page.htm"), std::string::npos) << listed.out;
 }
 
+// The archive alone (--archive) is the same archive without a program: list, extract and search
+// read it as they read a book program, and it is a document, not something to run.
+TEST_F(BookToolTest, TheArchiveAloneRoundTrips) {
+    auto files = SampleTree();
+    files["chapters/found.htm"] = "<html><title>Found</title><p>a rare phrase</p></html>";
+    WriteTree(Source(), files);
+    const std::string book = scratch_ / "book.vmbook";
+    const auto built = RunTool({"build", Source(), "-o", book, "--archive"});
+    ASSERT_EQ(built.exitCode, 0) << Describe(built);
+    EXPECT_NE(built.out.find("the archive alone"), std::string::npos) << built.out;
+
+    const std::string bytes = ReadFile(book);
+    EXPECT_EQ(bytes.substr(0, 10), archive::ArchiveSignature());
+    struct stat info {};
+    ASSERT_EQ(::stat(book.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
+
+    const auto listed = RunTool({"list", book});
+    ASSERT_EQ(listed.exitCode, 0) << Describe(listed);
+    for (const auto& [name, content] : files) {
+        EXPECT_NE(listed.out.find(" " + name + "\n"), std::string::npos) << name << "\n" << listed.out;
+    }
+    EXPECT_EQ(ExtractOk(book), AsExtracted(files));
+    const auto found = RunTool({"search", book, "rare phrase"});
+    EXPECT_EQ(found.exitCode, 0) << Describe(found);
+    EXPECT_EQ(found.out, "chapters/found.htm\tFound\n");
+
+    // No program is written, so none may be named.
+    const auto both = RunTool({"build", Source(), "-o", book, "--archive", "--viewer", Probe});
+    EXPECT_EQ(both.exitCode, 2) << Describe(both);
+    EXPECT_NE(both.err.find("--archive"), std::string::npos) << both.err;
+}
+
 // The archive starts right after the program, with the ten bytes the viewer searches for, even when
 // the first name in order is an empty folder and the first file does not compress.
 TEST_F(BookToolTest, FirstEntryCarriesTheSignatureAndIsAFile) {
@@ -210,6 +243,22 @@ TEST_F(BookToolTest, DefaultViewerIsFoundBesideOrAboveTheTool) {
     ASSERT_EQ(above.exitCode, 0) << Describe(above);
     EXPECT_EQ(ReadFile(Book()).substr(0, fs::file_size(Probe)), ReadFile(Probe));
 }
+
+#ifdef VELLUMARK_VIEWER_EXE
+// A book built by this tree's book tool carries the viewer as the package does: without debugging
+// information or a symbol table, a fraction of the viewer the build runs.
+TEST_F(BookToolTest, BooksOfTheBuildTreeCarryAStrippedViewer) {
+    WriteFileAndFolders(Source() + "/index.html", "<p>x</p>");
+    const auto built = RunTool({"build", Source(), "-o", Book()});
+    ASSERT_EQ(built.exitCode, 0) << Describe(built);
+    const auto sections = RunProcess({"readelf", "--section-headers", "--wide", Book()});
+    ASSERT_EQ(sections.exitCode, 0) << Describe(sections);
+    EXPECT_NE(sections.out.find(".text"), std::string::npos) << sections.out;
+    for (const char* kept : {".debug_info", ".debug_line", ".symtab"}) {
+        EXPECT_EQ(sections.out.find(kept), std::string::npos) << kept << " is in the book:\n" << sections.out;
+    }
+}
+#endif
 
 // A name that climbs out of the extraction folder is listed as refused and never written.
 TEST_F(BookToolTest, NamesLeavingTheFolderAreMarkedAndNotWritten) {

@@ -3,6 +3,7 @@
 #include "app/about_text.h"
 #include "app/any_case_filter.h"
 #include "app/book_config.h"
+#include "app/book_document.h"
 #include "app/book_files.h"
 #include "app/book_preload.h"
 #include "app/book_preparation.h"
@@ -417,7 +418,17 @@ void TForm1::Open1Click() {
         return;
     }
     state.OpenDialogName = *chosen;
-    ShowDocument(*chosen);
+    OpenFileOrBook(*chosen);
+}
+
+void TForm1::OpenFileOrBook(const std::string& name) {
+    if (const std::string book = BookFileAt(name); !book.empty()) {
+        // Shown in this window, a book would read as the bytes of a program; as a book it has its
+        // configuration, its password and its private folder, which belong to a viewer of its own.
+        impl_->services.window.OpenBookWindow(book);
+        return;
+    }
+    ShowDocument(name);
 }
 
 void TForm1::Home1Click() {
@@ -602,7 +613,7 @@ void TForm1::mdDropFiles1FilesDroped(const std::vector<std::string>& droppedFile
                 impl_->state.CurrentFile = *name;
                 return;
             }
-            ShowDocument(*name);
+            OpenFileOrBook(*name);
         }
     } catch (const std::exception&) {
     }

@@ -154,6 +154,10 @@ private:
     // The viewer has one page area: a link meant for a new window opens in it.
     bool NewWindowRequested(const std::string& /*path*/) override { return true; }
 
+    // What Open and a drop do with a file: a book file opens in a window of its own, anything else
+    // here (ShowDocument).
+    void OpenFileOrBook(const std::string& name);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -13,11 +13,14 @@ std::string ProgramName(const std::string& programPath) {
 
 std::string UsageText(const std::string& program) {
     return "Usage: " + program +
-           " [FILE]\n"
-           "Shows the book attached to this program, starting at its first page.\n"
+           " [BOOK] [FILE]\n"
+           "Shows a book, starting at its first page: BOOK when the first argument is a book file\n"
+           "(a book program or a .vmbook archive, which is read and never run), otherwise the book\n"
+           "attached to this program.\n"
            "\n"
            "FILE, when given, is shown first instead; a relative name is taken from the book's\n"
-           "own folder. When a viewer is already running, FILE is handed to it and this one ends.\n"
+           "own folder. When a viewer of the book is already running, FILE is handed to it (or,\n"
+           "without FILE, its window comes forward) and this one ends.\n"
            "\n"
            "Options (only as the first argument):\n"
            "  -h, --help     show this help and exit\n"

@@ -101,7 +101,8 @@ BookExtraction::BookExtraction(ExtractionState& state, const std::string& extrac
         state.SourceExe = ProgramOwnPath();
     }
     // Nothing to open or no archive inside: the book is simply empty, and nothing is reported.
-    AttachedArchive archive = OpenAttachedArchive(state, options_.searchSignatureInOtherFile);
+    AttachedArchive archive =
+        OpenAttachedArchive(state, options_.searchSignatureInOtherFile || state.SourceIsBookFile);
     walked_.archiveStart = archive.archiveStart;
     walked_.problems = archive.problems;
     if (!archive.Readable()) {

@@ -21,6 +21,10 @@ std::string ProgramOwnPath();
 struct ExtractionState {
     // The file that carries the archive; empty means the running program itself.
     std::string SourceExe;
+    // SourceExe is a book file the viewer was given rather than its own program: its archive is
+    // found by the signature search, wherever the program part the book carries ends. (Any other
+    // file is read as a plain archive from its first byte.)
+    bool SourceIsBookFile = false;
     // The folder entries are written into; ends with '/'.
     std::string ExtractRoot;
     // One full path per extracted entry, in archive order ('/' separated; folder entries end in '/').

@@ -93,6 +93,11 @@ public:
     // Ends the main loop after the current handler returns; the handler goes on to its end.
     virtual void RequestTermination() = 0;
 
+    // Opens the book file (a full path) in a window of its own: a viewer of that book, started
+    // from this viewer's program and reading the book as a document (a viewer already showing the
+    // book comes forward instead). Raises an error naming the book when none could be started.
+    virtual void OpenBookWindow(const std::string& bookFile) = 0;
+
     // Called now and then during long work on the interface thread (a large page being
     // decrypted): the window repaints, and the reader's clicks and keys do not reach it until the
     // work is done; a box the work opens meanwhile (a page password) takes them as usual.

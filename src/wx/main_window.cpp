@@ -3,7 +3,10 @@
 #include "app/builtin_assets.h"
 #include "app/command_table.h"
 #include "app/tform1.h"
+#include "archive/extract.h"
 #include "open_dialogs.h"
+#include "support/detached_process.h"
+#include "support/io_error.h"
 #include "text_convert.h"
 
 #include <gtk/gtk.h>
@@ -430,6 +433,17 @@ void MainWindow::SetShownAtStart(bool shown) {
 void MainWindow::RequestTermination() {
     terminationRequested_ = true;
     frame_->CallAfter([this] { TakeTerminationRequest(); });
+}
+
+void MainWindow::OpenBookWindow(const std::string& bookFile) {
+    // The program running now is the viewer the reader trusts; started again on the book file, it
+    // reads the book from it and never runs it.
+    try {
+        support::StartDetachedProcess("/proc/self/exe", {archive::ProgramOwnPath(), bookFile});
+    } catch (const support::IoError& error) {
+        throw support::IoError(
+            "Cannot open the book " + bookFile + " in a window of its own.\n" + error.what(), error.Error());
+    }
 }
 
 void MainWindow::KeepResponsive() {

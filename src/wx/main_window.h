@@ -76,6 +76,7 @@ public:
     void ShowLogoPicture(const std::string& path) override;
     void SetShownAtStart(bool shown) override;
     void RequestTermination() override;
+    void OpenBookWindow(const std::string& bookFile) override;
     void KeepResponsive() override;
 
 private:

@@ -32,9 +32,9 @@ constexpr int kShutdownGraceMs = 3000;
 
 } // namespace
 
-ViewerApp::ViewerApp(std::vector<std::string> arguments, std::unique_ptr<instance::ViewerInstance> instance,
+ViewerApp::ViewerApp(app::BookOnCommandLine command, std::unique_ptr<instance::ViewerInstance> instance,
                      FolderLeftToRemove& leftToRemove)
-    : arguments_(std::move(arguments)), instance_(std::move(instance)), leftToRemove_(leftToRemove),
+    : command_(std::move(command)), instance_(std::move(instance)), leftToRemove_(leftToRemove),
       boxes_([this] { return DialogParent(); }), inputs_([this] { return DialogParent(); }),
       dialogs_([this] { return DialogParent(); }), guard_(boxes_) {}
 
@@ -115,6 +115,11 @@ bool ViewerApp::OnInit() {
             // Start-up tells the reader and opens an empty viewer.
             state_.PrivateFolderProblem = error.what();
         }
+        if (!command_.bookFile.empty()) {
+            // A book file given as a document is read as the book would read itself.
+            state_.Extraction.SourceExe = command_.bookFile;
+            state_.Extraction.SourceIsBookFile = true;
+        }
         if (!state_.TempFolder.empty()) {
             folderInUse_ = support::MarkFolderInUse(state_.TempFolder);
             StartBookPreload();
@@ -123,7 +128,7 @@ bool ViewerApp::OnInit() {
         state_.PagePasswordFolder = protect::DefaultPagePasswordFolder();
         state_.HomeFolder = support::WithTrailingSlash(support::HomeFolder());
         state_.ZoomStateFolder = support::StateFolder();
-        state_.Arguments = arguments_;
+        state_.Arguments = command_.arguments;
         window_ = std::make_unique<MainWindow>(guard_);
     } catch (const std::exception& error) {
         // Nothing may still be writing into the private folder while it is removed.
@@ -255,18 +260,22 @@ int main(int argc, char** argv) {
         std::fputs(command.text.c_str(), stdout);
         return 0;
     }
+    // Started on a book file (`vellumark BOOK [FILE]`), the viewer shows that book, read from the
+    // file and never run, with the arguments after it as the book's own.
+    auto given = vellumark::app::FindBookOnCommandLine(arguments);
     // A viewer started while another viewer of the same book runs hands its file over (or brings
     // that viewer forward) and ends here, before any window or file of its own exists. A book is
     // known as its kept zoom knows it: by its file.
     vellumark::instance::InstanceOptions options;
-    options.book = vellumark::app::BookIdentity(vellumark::archive::ProgramOwnPath());
-    auto instance = vellumark::instance::ViewerInstance::Start(arguments, options);
+    options.book = vellumark::app::BookIdentity(given.bookFile.empty() ? vellumark::archive::ProgramOwnPath()
+                                                                       : given.bookFile);
+    auto instance = vellumark::instance::ViewerInstance::Start(given.arguments, options);
     if (instance->IsSecondInstance()) {
         const std::string problem = instance->HandOverProblem();
         return problem.empty() ? 0 : vellumark::wx::ReportHandOverFailure(argc, argv, problem);
     }
     vellumark::wx::FolderLeftToRemove leftToRemove;
-    wxApp::SetInstance(new vellumark::wx::ViewerApp(std::move(arguments), std::move(instance), leftToRemove));
+    wxApp::SetInstance(new vellumark::wx::ViewerApp(std::move(given), std::move(instance), leftToRemove));
     const int status = wxEntry(argc, argv);
     // The toolkit has ended: the window is gone and the book's place free. The book's files go
     // now, however many there are, without keeping a reader who starts the book again waiting.

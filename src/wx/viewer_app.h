@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/book_document.h"
 #include "app/book_preload.h"
 #include "app/tform1.h"
 #include "app/viewer_state.h"
@@ -43,7 +44,9 @@ void RemoveFolderLeft(FolderLeftToRemove& left);
 // loop and shutdown.
 class ViewerApp : public wxApp {
 public:
-    ViewerApp(std::vector<std::string> arguments, std::unique_ptr<instance::ViewerInstance> instance,
+    // `command`: the book file the viewer was started on (none: the book attached to it) and the
+    // arguments it takes as its own.
+    ViewerApp(app::BookOnCommandLine command, std::unique_ptr<instance::ViewerInstance> instance,
               FolderLeftToRemove& leftToRemove);
 
     bool OnInit() override;
@@ -57,7 +60,7 @@ private:
     void OnTerminationSignal(int signal);
     [[noreturn]] void EndAtOnce(int signal);
 
-    std::vector<std::string> arguments_;
+    app::BookOnCommandLine command_;
     std::unique_ptr<instance::ViewerInstance> instance_;
     FolderLeftToRemove& leftToRemove_;
     app::ViewerState state_;

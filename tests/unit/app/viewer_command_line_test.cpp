@@ -35,9 +35,9 @@ TEST(ViewerCommandLine, OnlyAFirstArgumentThatIsExactlyAnOptionCounts) {
 
 TEST(ViewerCommandLine, UsageNamesTheProgramAsStartedAndTheVersionComesFromTheBuild) {
     const auto usage = ReadViewerCommandLine("/opt/books/atlas", {"--help"});
-    EXPECT_TRUE(usage.text.starts_with("Usage: atlas [FILE]\n")) << usage.text;
+    EXPECT_TRUE(usage.text.starts_with("Usage: atlas [BOOK] [FILE]\n")) << usage.text;
     EXPECT_TRUE(usage.text.ends_with("\n"));
-    EXPECT_EQ(ReadViewerCommandLine("", {"-h"}).text.substr(0, 22), "Usage: vellumark [FILE");
+    EXPECT_EQ(ReadViewerCommandLine("", {"-h"}).text.substr(0, 22), "Usage: vellumark [BOOK");
     EXPECT_EQ(ReadViewerCommandLine("atlas", {"--version"}).text,
               std::string("Vellumark ") + VELLUMARK_VERSION + "\n");
     EXPECT_STRNE(ViewerVersion(), "");
@@ -48,7 +48,7 @@ TEST(ViewerCommandLine, UsageNamesTheProgramAsStartedAndTheVersionComesFromTheBu
 TEST(ViewerCommandLine, TheViewerPrintsAndEndsWithoutAWindow) {
     const auto help = testing::RunProcess({VELLUMARK_VIEWER_EXE, "--help"}, "", "", {"DISPLAY="});
     EXPECT_EQ(help.exitCode, 0);
-    EXPECT_NE(help.out.find("Usage: vellumark [FILE]"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("Usage: vellumark [BOOK] [FILE]"), std::string::npos) << help.out;
     const auto version = testing::RunProcess({VELLUMARK_VIEWER_EXE, "--version"}, "", "", {"DISPLAY="});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, std::string("Vellumark ") + VELLUMARK_VERSION + "\n");

@@ -82,6 +82,7 @@ public:
     void ShowLogoPicture(const std::string& path) override { logoPaths.push_back(path); }
     void SetShownAtStart(bool shown) override { shownAtStart = shown; }
     void RequestTermination() override { ++terminationRequests; }
+    void OpenBookWindow(const std::string& bookFile) override { bookWindows.push_back(bookFile); }
 
     struct Picture {
         ui::ToolbarButton button;
@@ -107,6 +108,7 @@ public:
     std::vector<std::string> logoPaths;
     bool shownAtStart = true;
     int terminationRequests = 0;
+    std::vector<std::string> bookWindows;
 };
 
 } // namespace vellumark::testing

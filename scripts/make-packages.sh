@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the Debian package of the viewer, the book tool and the manual pages, and prints its path.
+# Builds the Debian package of the viewer, the book tool, the manual pages and the desktop's files,
+# and prints its path.
 #
 #   scripts/make-packages.sh [BUILD_DIR]
 #
@@ -38,7 +39,7 @@ if ! grep -q '^VELLUMARK_BUILD_VIEWER:BOOL=ON' "$build/CMakeCache.txt"; then
   echo "$0: $build is configured without the viewer; use another BUILD_DIR" >&2
   exit 1
 fi
-quietly cmake --build "$build" --target vellumark vellumark-book -j"$(nproc)"
+quietly cmake --build "$build" --target vellumark vellumark-book manual-pages package-changelog -j"$(nproc)"
 rm -f "$build"/packages/vellumark_*.deb
 quietly cpack -G DEB --config "$build/CPackConfig.cmake"
 package=$(ls "$build"/packages/vellumark_*.deb)

@@ -7,8 +7,9 @@
 #   require_chroot_tools     ends the script unless it runs as root with debootstrap, chroot,
 #                            unshare and convert at hand
 #   apt_install_in ROOT ARGS... apt-get install inside ROOT, without recommended packages
-#   run_book_in ROOT BOOK PNG   start BOOK (a path inside ROOT) under Xvfb there until its first
-#                               page shows; a screenshot to PNG
+#   run_book_in ROOT BOOK PNG [FILE]   start BOOK (a path inside ROOT; with FILE, BOOK is the
+#                               viewer and FILE the book file it opens) under Xvfb there until
+#                               its first page shows; a screenshot to PNG
 
 debian_suite=bookworm
 
@@ -89,6 +90,7 @@ apt_install_in() {
 # the page loaded.
 run_book_in() {
   local root=$1 book=$2 screenshot=$3
+  local given=("${@:4}")
   # Inside its own network namespace the system's Xvfb cannot meet another X server on this
   # machine (abstract sockets are per namespace), so display :1 is always free there.
   rm -rf "$root/tmp/reader"
@@ -104,7 +106,7 @@ xvfb=$!
 i=0
 while [ ! -S /tmp/.X11-unix/X1 ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
 HOME=/tmp/reader DISPLAY=:1 XDG_RUNTIME_DIR=/tmp/reader/runtime XDG_CONFIG_HOME=/tmp/reader/config \
-  VELLUMARK_STARTUP_TIMING=1 GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 "$1" 2>viewer.log &
+  VELLUMARK_STARTUP_TIMING=1 GSETTINGS_BACKEND=memory NO_AT_BRIDGE=1 "$@" 2>viewer.log &
 viewer=$!
 status=1
 i=0
@@ -125,7 +127,7 @@ SCRIPT
   chmod 755 "$root/tmp/reader/run.sh"
   echo "== starting $book under Xvfb inside $root"
   local status=0
-  unshare --net chroot "$root" /tmp/reader/run.sh "$book" || status=$?
+  unshare --net chroot "$root" /tmp/reader/run.sh "$book" "${given[@]}" || status=$?
   if [ -f "$root/tmp/reader/screen.xwd" ]; then
     convert "xwd:$root/tmp/reader/screen.xwd" "$screenshot"
     echo "screenshot: $screenshot"

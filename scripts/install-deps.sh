@@ -13,6 +13,7 @@ packages=(
   zip unzip python3
   xvfb xauth xdotool x11-utils imagemagick openbox xclip poppler-utils
   dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0
+  weston
 )
 
 missing=()

@@ -23,9 +23,12 @@ std::string ReadText(const support::ProfileReader& profile, const char* section,
     return support::TextFromWindows(profile.ReadString(section, key, defaultValue));
 }
 
-// Captions are shown as UTF-8: a cut inside a character would spoil the whole caption.
+// A caption keeps its first 255 bytes as the book stores them: 255 characters of a caption
+// written in Windows-1252, and never part of a character of a UTF-8 one (which would spoil the
+// whole caption). It is shown in UTF-8.
 std::string Caption(const std::string& value) {
-    return support::LeftTextAtCharBoundary(support::TextFromWindows(value), MaxCaptionLength);
+    const std::string cut = support::LeftTextAtCharBoundary(value, MaxCaptionLength);
+    return support::IsValidUtf8(value) ? cut : support::Windows1252ToUtf8(cut);
 }
 
 // Pictures are always looked for at the root of the extraction folder, by their file name alone.

@@ -92,7 +92,8 @@ std::string ProfileReader::ReadString(std::string_view section, std::string_view
         value.back() == value.front()) {
         value = value.substr(1, value.size() - 2);
     }
-    return std::string(value.substr(0, MaxValueLength));
+    // A UTF-8 value cut inside a character would no longer be UTF-8, and be read as Windows-1252.
+    return LeftTextAtCharBoundary(value, MaxValueLength);
 }
 
 std::int32_t ProfileReader::ReadInteger(std::string_view section, std::string_view key,

@@ -15,7 +15,8 @@ namespace vellumark::support {
 // - Section and key names match without regard to ASCII case; the first of duplicates counts.
 // - A key present with nothing after "=" gives empty text, not the default.
 // - Blanks (spaces and tabs) around the value are removed; a value enclosed in a matching pair of
-//   single or double quotation marks loses them. At most 1023 bytes are returned.
+//   single or double quotation marks loses them. At most 1023 bytes are returned (a UTF-8 value
+//   is never cut inside a character).
 // - Integers: a text of more than 2 characters starting "0x" or "0X" is hexadecimal; otherwise
 //   optional leading blanks, an optional sign, then decimal digits or "$" and hexadecimal digits.
 //   Anything else, or a value outside the signed 32-bit range, gives the default.

@@ -1,5 +1,7 @@
 #include "support/text_helpers.h"
 
+#include "support/windows_text.h"
+
 #include <algorithm>
 
 namespace vellumark::support {
@@ -7,7 +9,7 @@ namespace vellumark::support {
 std::string FileNamePart(std::string_view path) {
     const auto cut = path.find_last_of("/\\:");
     std::string_view name = cut == std::string_view::npos ? path : path.substr(cut + 1);
-    return std::string(name.substr(0, 255));
+    return LeftTextAtCharBoundary(name, 255);
 }
 
 std::string AsciiLower(std::string_view text) {
@@ -47,24 +49,16 @@ std::string LeftText(std::string_view text, int n) {
 }
 
 std::string LeftTextAtCharBoundary(std::string_view text, std::size_t maxBytes) {
-    if (text.size() <= maxBytes) {
-        return std::string(text);
+    if (text.size() <= maxBytes || !IsValidUtf8(text)) {
+        return std::string(text.substr(0, maxBytes));
     }
-    auto isContinuation = [&](std::size_t i) { return (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80; };
-    // The lead byte of the character that holds the first byte cut off, if that byte continues one.
-    std::size_t lead = maxBytes;
-    while (lead > 0 && maxBytes - lead < 3 && isContinuation(lead)) {
-        --lead;
+    // In valid UTF-8 the first byte cut off continues a character exactly when it is a
+    // continuation byte (10xxxxxx); that character's lead byte is at most three bytes back.
+    std::size_t cut = maxBytes;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+        --cut;
     }
-    // Bytes 0xC0-0xF7 start a character of 2 to 4 bytes; anything else starts none.
-    const auto leadByte = static_cast<unsigned char>(text[lead]);
-    const std::size_t length = leadByte >= 0xF8   ? 0
-                               : leadByte >= 0xF0 ? 4
-                               : leadByte >= 0xE0 ? 3
-                               : leadByte >= 0xC0 ? 2
-                                                  : 0;
-    const bool splitsACharacter = lead < maxBytes && length != 0 && lead + length > maxBytes;
-    return std::string(text.substr(0, splitsACharacter ? lead : maxBytes));
+    return std::string(text.substr(0, cut));
 }
 
 std::string RightText(std::string_view text, int n) {

@@ -6,7 +6,7 @@
 namespace vellumark::support {
 
 // The characters after the last '/', '\' or ':' of path (all of it when there is none), at most
-// 255 characters.
+// 255 bytes of them (cut as LeftTextAtCharBoundary cuts).
 std::string FileNamePart(std::string_view path);
 
 // Folds the ASCII letters only; every other byte stays as it is.
@@ -15,8 +15,9 @@ std::string AsciiUpper(std::string_view text);
 
 std::string TrimSpaces(std::string_view text);
 std::string LeftText(std::string_view text, int n);
-// At most `maxBytes` bytes of `text`, never ending inside a UTF-8 character: a character the cut
-// would split is left out whole. Bytes that are not UTF-8 (a Latin-1 caption) are cut as bytes.
+// At most `maxBytes` bytes of `text`, never ending inside a character: when `text` is UTF-8, a
+// character the cut would split is left out whole; any other text is Windows-1252, a character a
+// byte, and is cut as bytes.
 std::string LeftTextAtCharBoundary(std::string_view text, std::size_t maxBytes);
 std::string RightText(std::string_view text, int n);
 

@@ -122,6 +122,47 @@ TEST_F(BookConfigTest, CaptionsAndPicturesAreCutAtACharacterBoundary) {
     EXPECT_EQ((folder_.path() + caption)[picture.size()] & 0xC0, 0xC0) << "the next one starts a character";
 }
 
+std::string Repeated(const std::string& piece, std::size_t times) {
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i) {
+        text += piece;
+    }
+    return text;
+}
+
+// Captions keep their first 255 bytes as stored, whole characters only: "é" is C3 A9 in UTF-8 and
+// E9 in Windows-1252, where every byte is a character. The window's caption is not cut to 255, but
+// loses no part of a character to the reader's 1023 bytes either.
+TEST_F(BookConfigTest, CaptionsOfAccentedLettersKeepWholeCharacters) {
+    const std::string e = "\xC3\xA9";
+    struct Case {
+        const char* name;
+        std::string stored;
+        std::string caption;
+        std::string windowCaption;
+    } cases[] = {
+        {"UTF-8, a character straddles byte 255", Repeated(e, 300), Repeated(e, 127), Repeated(e, 300)},
+        {"UTF-8, longer than the reader's 1023 bytes", Repeated(e, 600), Repeated(e, 127), Repeated(e, 511)},
+        {"UTF-8 after one ASCII letter: the cut falls between two characters", "x" + Repeated(e, 300),
+         "x" + Repeated(e, 127), "x" + Repeated(e, 300)},
+        {"Windows-1252: 255 bytes are 255 letters", Repeated("\xE9", 300), Repeated(e, 255),
+         Repeated(e, 300)},
+        {"Windows-1252 longer than the reader's 1023 bytes", Repeated("\xE9", 1100), Repeated(e, 255),
+         Repeated(e, 1023)},
+        {"Windows-1252 with the code page's own letters", Repeated("\x80", 256),
+         Repeated("\xE2\x82\xAC", 255), Repeated("\xE2\x82\xAC", 256)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BookConfig config =
+            Read("[Buttons]\r\nBackText=" + c.stored + "\r\n[Menu]\r\nAboutText=" + c.stored +
+                 "\r\n[Window]\r\nCaption=" + c.stored + "\r\n");
+        EXPECT_EQ(config.buttons.at(ToolbarButton::Back).caption, c.caption);
+        EXPECT_EQ(config.menuCaptions.at(MenuItem::About1), c.caption);
+        EXPECT_EQ(config.caption, c.windowCaption);
+    }
+}
+
 TEST_F(BookConfigTest, PicturesAreLookedForByNameAtTheExtractionRoot) {
     const BookConfig c =
         Read("[Buttons]\nBackFocus=pics\\back.bmp\nBackNoFocus=pics/sub/back2.bmp\nOpenFocus=c:open.bmp\n");

@@ -22,6 +22,11 @@ TEST(FileNamePart, TakesTheTextAfterTheLastSeparator) {
         EXPECT_EQ(FileNamePart(c.path), c.expected);
     }
     EXPECT_EQ(FileNamePart("x/" + std::string(300, 'n')).size(), 255u);
+    std::string accented; // 200 "é", two bytes each
+    for (int i = 0; i < 200; ++i) {
+        accented += "\xC3\xA9";
+    }
+    EXPECT_EQ(FileNamePart("x/" + accented), accented.substr(0, 254)) << "no character is cut in two";
 }
 
 TEST(TextHelpers, TrimLeftRight) {
@@ -57,6 +62,7 @@ TEST(LeftTextAtCharBoundary, NeverEndsInsideACharacter) {
         {"Latin-1 bytes are cut as bytes", "caf\xE9s", 4, "caf\xE9"},
         {"stray continuation bytes are cut as bytes", "ab\x82\x82\x82\x82\x82", 4, "ab\x82\x82"},
         {"ASCII before continuation bytes", "a\x82\x82", 2, "a\x82"},
+        {"Windows-1252 text is cut as bytes, UTF-8 look-alikes too", "ab\xC3\xA9\xE9", 3, "ab\xC3"},
         {"nothing asked for", "abc", 0, ""},
     };
     for (const auto& c : cases) {

@@ -1,5 +1,6 @@
 #include "app/password_gate.h"
 
+#include "protect/page_password.h"
 #include "protect/scrambler.h"
 
 namespace vellumark::app {
@@ -30,7 +31,9 @@ bool PassViewerPasswordGate(const std::string& storedPassword, ui::InputBoxServi
     request.masked = true;
     request.maxLength = 255;
     const std::string answer = inputs.ShowInputBox(request).value_or(std::string());
-    if (TrimBlanksAndControls(answer) == TrimBlanksAndControls(password)) {
+    // A configuration written on Windows holds the password in its code page; the reader types
+    // UTF-8, so that password is also answered by the same text in UTF-8, as page passwords are.
+    if (protect::AnswerMatches(TrimBlanksAndControls(answer), TrimBlanksAndControls(password))) {
         return true;
     }
     boxes.ShowMessage(InvalidPasswordText, "Error", ui::MessageKind::Error, ui::MessageButtons::Ok);

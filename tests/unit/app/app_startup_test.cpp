@@ -256,6 +256,44 @@ TEST_F(StartupTest, APasswordProtectedBookAsksOnceAndGoesOnWithTheRightAnswer) {
     Form().FormDestroy();
 }
 
+// A book made on Windows stores its viewer password in the code page there; the reader types it on
+// Linux, in UTF-8.
+TEST_F(StartupTest, AViewerPasswordInTheWindowsCodePageIsAnsweredInUtf8) {
+    struct Case {
+        const char* name;
+        std::string storedPassword; // as the configuration holds it, before scrambling
+        std::string answer;
+        bool passed;
+    } cases[] = {
+        {"Windows-1252 password, UTF-8 answer", "caf\xE9", "caf\xC3\xA9", true},
+        {"Windows-1252 password, its own bytes", "caf\xE9", "caf\xE9", true},
+        {"the code page's own letters (0x80 is the euro sign)", "\x80uro", "\xE2\x82\xACuro", true},
+        {"Windows-1252 password, blanks around the answer", "caf\xE9", " caf\xC3\xA9\t", true},
+        {"Windows-1252 password, letter case counts", "caf\xE9", "CAF\xC3\x89", false},
+        {"Windows-1252 password, another letter", "caf\xE9", "cafe", false},
+        {"UTF-8 password, UTF-8 answer", "caf\xC3\xA9", "caf\xC3\xA9", true},
+        {"UTF-8 password read as the code page is another text", "caf\xC3\xA9", "caf\xC3\x83\xC2\xA9", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartAnotherViewer();
+        inputs.shown.clear();
+        inputs.answers.assign({c.answer});
+        boxes.shown.clear();
+        WriteBook(
+            {{"KESTRA.CFG", "[Security]\r\nPassword=" + protect::ScrambleValue(c.storedPassword) + "\r\n"},
+             {"index.html", "<p>locked</p>"}});
+        Form().FormCreate();
+        EXPECT_EQ(inputs.shown.size(), 1u);
+        EXPECT_EQ(state.PasswordRefused, !c.passed);
+        EXPECT_EQ(BoxTexts(),
+                  c.passed ? std::vector<std::string>{} : std::vector<std::string>{"Invalid Password.\r"});
+        EXPECT_EQ(browser.navigated.empty(), !c.passed);
+        Form().FormDestroy();
+        browser.navigated.clear();
+    }
+}
+
 TEST_F(StartupTest, ARefusedPasswordEndsTheViewerWithoutShowingTheBook) {
     WriteBook({{"KESTRA.CFG", "[Security]\nPassword=" + protect::ScrambleValue("Quill") +
                                   "\n[Window]\nCaption=Locked\nWidth=700\nHeight=500\n"},

@@ -149,6 +149,10 @@ int ShortcutKeyCode(guint keyval) {
         return WXK_F3;
     case GDK_KEY_F5:
         return WXK_F5;
+    case GDK_KEY_F11:
+        return WXK_F11;
+    case GDK_KEY_Escape:
+        return WXK_ESCAPE;
     case GDK_KEY_KP_Add:
         return WXK_NUMPAD_ADD;
     case GDK_KEY_KP_Subtract:
@@ -168,7 +172,9 @@ int ShortcutKeyCode(guint keyval) {
 void WebViewBrowser::PutShortcutKeysFirst() {
     // The engine hands a key to the window only when the page has not used it, and a page uses
     // some of the window's shortcuts (Alt with an arrow, F5) for itself or not at all depending
-    // on where its caret is. The window's shortcut keys go to the window first, always.
+    // on where its caret is; some pages take Escape and F11 for their own menus and searches, which
+    // would hold the reader in full screen. The window's shortcut keys go to the window first,
+    // always (Escape is one only in full screen, so elsewhere the page still has it).
     g_signal_connect(NativeView(), "key-press-event",
                      G_CALLBACK(+[](GtkWidget*, GdkEventKey* key, gpointer self) -> gboolean {
                          auto* view = static_cast<WebViewBrowser*>(self)->view_;

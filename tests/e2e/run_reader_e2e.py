@@ -418,6 +418,39 @@ def full_screen(case):
         leave(way_out)
 
 
+def full_screen_keys_before_the_page(case):
+    """A page that takes every Escape and F11 for itself (as generated documentation does, for its
+    search) cannot hold the reader in full screen: in full screen both keys are the window's. Out of
+    full screen Escape is still the page's."""
+    # Each Escape the page sees turns it from red to green or back.
+    page = colour_page(RED).replace("</body>", """<script>
+document.addEventListener('keydown', function (e) {
+  if (e.key !== 'Escape' && e.key !== 'F11') { return; }
+  e.preventDefault();
+  e.stopPropagation();
+  if (e.key === 'Escape') {
+    document.body.style.background = document.body.style.background === 'rgb(0, 255, 0)' ? '#ff0000' : '#00ff00';
+  }
+}, true);
+</script></body>""")
+    viewer = case.start(case.make_book({"index.html": page}))
+    case.expect_page(RED, "the first page")
+    window = viewer.window(CAPTION)
+    time.sleep(1)  # the window manager's placement settles
+    before = case.screen.outer_geometry(window)
+    screen_area = (0, 0, case.screen.width, case.screen.height)
+    focus_main_window(case)
+    press(case, "Escape")
+    case.expect_page(GREEN, "the page after Escape out of full screen: the page's own key")
+    case.expect_outer(window, before, "the window after Escape out of full screen")
+    for way_out in ("Escape", "F11"):
+        press(case, "F11")
+        case.expect_outer(window, screen_area, "the window in full screen after F11")
+        press(case, way_out)
+        case.expect_outer(window, before, f"the window back after {way_out} in full screen")
+        case.expect_page(GREEN, f"the page after {way_out} in full screen, which it never saw")
+
+
 def zoom_kept(case):
     """The zoom chosen for a book is where its next run starts; another book starts at 100%."""
     state = {"XDG_STATE_HOME": os.path.join(case.workdir, "state")}
@@ -654,6 +687,7 @@ CASES = {f.__name__: f for f in (
     dialogs_have_no_size_boxes,
     new_window_links,
     full_screen,
+    full_screen_keys_before_the_page,
     zoom_kept,
 )}
 

@@ -538,20 +538,22 @@ void TForm1::SpeedButton6Click() {
     ShowDocument(impl_->state.StartPage);
 }
 
-void TForm1::WebBrowser_V11BeforeNavigate(const std::string& url) {
+bool TForm1::WebBrowser_V11BeforeNavigate(const std::string& url) {
     // An address in another letter case (a link the scan missed, or one a script made) gets its
     // link before the file is read, and its page is scanned before the hooks rewrite it.
     if (impl_->references) {
         impl_->references->SettleAddress(url);
     }
+    bool goOn = true;
     try {
-        impl_->pageHooks.BeforeNavigate(url);
+        goOn = impl_->pageHooks.BeforeNavigate(url);
     } catch (...) {
         // A page made readable on an earlier visit may still be waiting for its time.
         impl_->SetReadDeadline();
         throw;
     }
     impl_->SetReadDeadline();
+    return goOn;
 }
 
 void TForm1::WebBrowser_V11DocumentCommitted(const std::string& /*url*/) {

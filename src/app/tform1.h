@@ -115,7 +115,9 @@ public:
     // document (in any frame), so it has read the file; navigate-complete once the main document
     // and its frames are loaded; navigate-error when loading stopped with an error. The last two
     // carry the main document's address, which tells their load apart from newer ones.
-    void WebBrowser_V11BeforeNavigate(const std::string& url);
+    // Before-navigate answers whether the browser goes on: not to a page of the book that is
+    // missing, which the reader is told of, so the page shown stays.
+    bool WebBrowser_V11BeforeNavigate(const std::string& url);
     void WebBrowser_V11DocumentCommitted(const std::string& url);
     void WebBrowser_V11DocumentParsed(const std::string& url);
     void WebBrowser_V11NavigateComplete(const std::string& url);
@@ -144,7 +146,7 @@ public:
         "Files|*.*";
 
 private:
-    void BeforeNavigate(const std::string& path) override { WebBrowser_V11BeforeNavigate(path); }
+    bool BeforeNavigate(const std::string& path) override { return WebBrowser_V11BeforeNavigate(path); }
     void DocumentCommitted(const std::string& path) override { WebBrowser_V11DocumentCommitted(path); }
     void DocumentParsed(const std::string& path) override { WebBrowser_V11DocumentParsed(path); }
     void LoadFinished(const std::string& path) override { WebBrowser_V11NavigateComplete(path); }

@@ -13,8 +13,9 @@ public:
     virtual ~BrowserEvents() = default;
 
     // Before the view reads the file at `path`: for the main document and for every frame alike
-    // (the view cannot tell them apart), Back, Forward and reloads included.
-    virtual void BeforeNavigate(const std::string& path) = 0;
+    // (the view cannot tell them apart), Back, Forward and reloads included. Answers whether the
+    // view goes on; when not, it stays as it was (the reader has been told why).
+    virtual bool BeforeNavigate(const std::string& path) = 0;
 
     // The view has begun showing the main document at `path`: it has the file and reads it.
     virtual void DocumentCommitted(const std::string& path) = 0;

@@ -121,15 +121,15 @@ bool PageNavigationHooks::BackUp(const std::string& page, const std::string& bac
     return CopyFileWithPrompts(page, backupFolder_ + backupName, false, boxes_);
 }
 
-void PageNavigationHooks::BeforeNavigate(const std::string& path) {
+bool PageNavigationHooks::BeforeNavigate(const std::string& path) {
     const unsigned long navigation = ++navigations_;
     lastNavigation_[path] = navigation;
     if (!support::IsPageAddress(path)) {
-        return;
+        return true;
     }
     const std::string page = ResolveInsideExtractionFolder(path);
     if (page.empty()) {
-        return;
+        return true;
     }
     const auto found = pending_.find(page);
     if (found != pending_.end()) {
@@ -139,7 +139,7 @@ void PageNavigationHooks::BeforeNavigate(const std::string& path) {
         if (entry.decrypting) {
             // Reached again from inside its own questions (a frame showing the same page): the
             // text being worked out serves this read too.
-            return;
+            return true;
         }
         // Still readable from an earlier navigation that was not read yet (a reload): the backup
         // already holds the stored bytes, and copying the page now would put the displayable text
@@ -149,11 +149,15 @@ void PageNavigationHooks::BeforeNavigate(const std::string& path) {
         } catch (const DecryptStopped&) {
             // The viewer is ending: the page keeps what it holds, and goes back at shutdown.
         }
-        return;
+        return true;
     }
     const std::string backup = FreeBackupName();
     if (!BackUp(page, backup)) {
-        return;
+        // A page that is there is shown as stored. One that is missing (or that nothing can be
+        // read from) was reported: the browser's own error page would replace the page the reader
+        // was on, and leave its history with an entry that cannot be shown.
+        struct stat info {};
+        return ::stat(page.c_str(), &info) == 0 && S_ISREG(info.st_mode);
     }
     pending_[page] = Pending{backup, navigation, 1, false, std::nullopt};
     if (std::find(backupsWritten_.begin(), backupsWritten_.end(), backup) == backupsWritten_.end()) {
@@ -164,6 +168,7 @@ void PageNavigationHooks::BeforeNavigate(const std::string& path) {
     } catch (const DecryptStopped&) {
         // The viewer is ending: the page was left as stored.
     }
+    return true;
 }
 
 void PageNavigationHooks::MakeReadable(const std::string& page, bool fresh) {

@@ -65,7 +65,10 @@ public:
     // remembered so that the end of its load can be told apart from others).
     // A page is backed up and its displayable text written. A failed backup copy leaves the page
     // alone. support::IoError from the decryption leaves this call with the page file untouched.
-    void BeforeNavigate(const std::string& path);
+    // Returns false for a page of the book that is missing or no regular file (the reader has been
+    // told "File not Found", or could not have it opened): the browser has nothing to read, and
+    // stays where it was.
+    bool BeforeNavigate(const std::string& path);
 
     // The browser has parsed the page at `path` (in some frame): it has read the file, so its stored
     // bytes go back once every navigation that made it readable has been read.

@@ -311,11 +311,18 @@ void WebViewBrowser::OnNavigating(wxWebViewEvent& event) {
         event.Veto();
         HandToDesktop(event.GetURL());
         break;
-    case browser_control::NavigationAction::PassPageHooks:
+    case browser_control::NavigationAction::PassPageHooks: {
+        bool goOn = true;
         if (events_ != nullptr) {
-            guard_.Run([&] { events_->BeforeNavigate(decision.path); });
+            guard_.Run([&] { goOn = events_->BeforeNavigate(decision.path); });
+        }
+        if (!goOn) {
+            // A missing page of the book, which the reader has been told of: the page shown stays,
+            // and the history gains no entry.
+            event.Veto();
         }
         break;
+    }
     case browser_control::NavigationAction::Scroll:
     case browser_control::NavigationAction::Load:
         break;

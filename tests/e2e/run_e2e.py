@@ -883,6 +883,54 @@ def history_ends(case):
     case.expect_page(RED, "the first page after Back")
 
 
+def two_link_page(top, bottom):
+    """A page of two bands, each half the page area: `top` and `bottom` are (link, colour)."""
+    bands = "".join(f"<a href='{link}' style='display:block;height:50vh;background:{'#%02x%02x%02x' % colour}'></a>"
+                    for link, colour in (top, bottom))
+    return f"<html><body style='margin:0'>{bands}</body></html>\n"
+
+
+def links_after_a_missing_file(case):
+    """After the box that tells a link's file is missing, the page stays as it was, and every link,
+    Back and Forward work as before."""
+    book = case.make_book({
+        "index.html": two_link_page(("missing.htm", YELLOW), ("second.html", RED)),
+        # Escaped Windows-1252 letters name no file of this book either.
+        "second.html": two_link_page(("caf%E9.htm", GREEN), ("index.html", BLUE)),
+    })
+    viewer = case.start(book)
+
+    def halves():
+        x, y, w, h = case.main_window()
+        top = y + 49
+        return (x + w // 2, top + (h - 49) // 4), (x + w // 2, top + 3 * (h - 49) // 4)
+
+    def expect_halves(top_colour, bottom_colour, what, timeout=20.0):
+        (tx, ty), (bx, by) = halves()
+        viewer.wait_for_colour(tx, ty, top_colour, f"{what}, top half", timeout=timeout)
+        viewer.wait_for_colour(bx, by, bottom_colour, f"{what}, bottom half", timeout=timeout)
+
+    def follow_missing_link(top_colour, bottom_colour, what):
+        viewer.click(*halves()[0])
+        box = viewer.window("Error")
+        viewer.screen.xdotool("windowfocus", "--sync", box, check=False)
+        viewer.screen.xdotool("key", "Return")
+        wait_until("the box to close", lambda: not case.screen.visible_windows("Error"), timeout=10)
+        time.sleep(1.5)  # the browser's error page would come within that time
+        expect_halves(top_colour, bottom_colour, f"{what}: the page after the box", timeout=0.5)
+
+    expect_halves(YELLOW, RED, "the first page")
+    follow_missing_link(YELLOW, RED, "a link to a missing file on the first page")
+    viewer.click(*halves()[1])
+    expect_halves(GREEN, BLUE, "the second page, through a link after the box")
+    follow_missing_link(GREEN, BLUE, "a link to a missing file on the second page")
+    for button, colours in (("Back", (YELLOW, RED)), ("Forward", (GREEN, BLUE)), ("Back", (YELLOW, RED))):
+        case.click_button(button)
+        expect_halves(*colours, f"the page after {button}")
+    viewer.click(*halves()[1])
+    expect_halves(GREEN, BLUE, "the second page through its link again")
+
+
 # Window geometry: each runs without a window manager and under openbox (the outer size and place
 # include the window manager's frame). The screen is 1280 x 1024. Each place: (KESTRA.CFG settings,
 # the outer place and size expected, what that is).
@@ -1216,6 +1264,7 @@ CASES = {f.__name__: f for f in (
     references_in_another_case,
     oversized_pictures,
     big_book_links_before_the_rest,
+    links_after_a_missing_file,
 )}
 
 CASES.update({name: window_place(*place) for name, place in WINDOW_PLACES.items()})

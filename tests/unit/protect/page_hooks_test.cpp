@@ -134,11 +134,12 @@ TEST_F(ProtectPageHooksTest, FilesOutsideTheExtractionFolderAreNeverModified) {
 
 TEST_F(ProtectPageHooksTest, FailedBackupCopySkipsTheDecryption) {
     const std::string first = Page("first.htm", "first page\r\n");
-    hooks.BeforeNavigate(first);
+    EXPECT_TRUE(hooks.BeforeNavigate(first));
     hooks.LoadEnded(first);
 
+    // The browser stays where it was rather than show an error page of its own.
     const std::string missing = book + "/missing.htm";
-    hooks.BeforeNavigate(missing);
+    EXPECT_FALSE(hooks.BeforeNavigate(missing));
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, "File not Found\r\n" + missing);
     EXPECT_FALSE(support::FileExists(missing)); // the earlier page's text is not written under its name
@@ -148,8 +149,17 @@ TEST_F(ProtectPageHooksTest, FailedBackupCopySkipsTheDecryption) {
     const std::string fifo = book + "/pipe.htm";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     boxes.answers = {MessageAnswer::Abort};
-    hooks.BeforeNavigate(fifo);
+    EXPECT_FALSE(hooks.BeforeNavigate(fifo));
     EXPECT_EQ(boxes.shown.size(), 2u);
+    EXPECT_TRUE(hooks.PendingPages().empty());
+    EXPECT_EQ(ReadFile(first), "first page\r\n");
+
+    // A page that is there, whose backup cannot be written (a folder stands in its place): shown
+    // as stored.
+    ::unlink((book + "/$.$").c_str());
+    ASSERT_EQ(::mkdir((book + "/$.$").c_str(), 0700), 0);
+    EXPECT_TRUE(hooks.BeforeNavigate(first));
+    EXPECT_EQ(boxes.shown.size(), 3u);
     EXPECT_TRUE(hooks.PendingPages().empty());
     EXPECT_EQ(ReadFile(first), "first page\r\n");
 }

@@ -3,6 +3,7 @@
 #include "browser_control/file_uri.h"
 #include "browser_control/history_target.h"
 #include "browser_control/link_destination.h"
+#include "browser_control/text_page_encoding.h"
 #include "startup_timing.h"
 #include "text_convert.h"
 
@@ -110,6 +111,9 @@ WebViewBrowser::WebViewBrowser(wxWindow* parent, HandlerGuard& guard) : guard_(g
     contextMenu_ = std::make_unique<NativeContextMenu>(view_, [this] { OpenContextMenu(); });
     reports_ = std::make_unique<PageReportChannel>(
         view_, [this](PageReport report, const std::string& uri) { OnPageReport(report, uri); });
+    const gchar* engineEncoding =
+        webkit_settings_get_default_charset(webkit_web_view_get_settings(NativeView()));
+    engineEncoding_ = engineEncoding != nullptr ? engineEncoding : "iso-8859-1";
     ApplyUserScripts();
     ListenToMouseGestures();
     ListenToFailedLoads();
@@ -320,12 +324,25 @@ void WebViewBrowser::OnNavigating(wxWebViewEvent& event) {
             // A missing page of the book, which the reader has been told of: the page shown stays,
             // and the history gains no entry.
             event.Veto();
+            break;
         }
+        // Once the hooks have put the page's displayable text in place: that is what is read.
+        ReadNextPageIn(browser_control::TextPageEncoding(decision.path).value_or(engineEncoding_));
         break;
     }
     case browser_control::NavigationAction::Scroll:
     case browser_control::NavigationAction::Load:
         break;
+    }
+}
+
+void WebViewBrowser::ReadNextPageIn(const std::string& encoding) {
+    // The engine reads a document that names no encoding in its default one, taken when the
+    // document's first bytes arrive, after this navigation's go-ahead.
+    WebKitSettings* settings = webkit_web_view_get_settings(NativeView());
+    const gchar* current = webkit_settings_get_default_charset(settings);
+    if (current == nullptr || encoding != current) {
+        webkit_settings_set_default_charset(settings, encoding.c_str());
     }
 }
 

@@ -77,6 +77,8 @@ public:
 
 private:
     void OnNavigating(wxWebViewEvent& event);
+    // The next document that names no encoding of its own is read in `encoding`.
+    void ReadNextPageIn(const std::string& encoding);
     void OnNavigated(wxWebViewEvent& event);
     void OnPageReport(PageReport report, const std::string& uri);
     void OnLoaded(wxWebViewEvent& event);
@@ -119,6 +121,8 @@ private:
     bool selectionEnabled_ = true;
     // The desktop selections watched, with their signal connections (they outlive the view).
     std::vector<std::pair<GtkClipboard*, unsigned long>> guardedSelections_;
+    // The engine's own default encoding, which every page but a text page is read in.
+    std::string engineEncoding_;
     // Wheel turns with Ctrl held, summed until they make one whole step (a touchpad sends many
     // small ones).
     double zoomScroll_ = 0;

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """End-to-end tests of what a book's author sets in KESTRA.CFG, seen in the real window: hidden
 buttons and their menu items, captions, a button picture, the logo, a window of fixed size, a book
-that forbids selecting its text, and a page password the reader chose to save. Run one case by name.
+that forbids selecting its text, a page password the reader chose to save, and the letters of the
+book's text pages. Run one case by name.
 
     run_settings_e2e.py CASE --viewer VIEWER --book-tool BOOK_TOOL [--window-manager openbox]
 
@@ -18,7 +19,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from run_e2e import CAPTION, Case  # noqa: E402
-from viewer_harness import (BLUE, RED, BUTTON_LEFT, TestFailure,  # noqa: E402
+from viewer_harness import (BLUE, GREEN, RED, BUTTON_LEFT, TestFailure,  # noqa: E402
                             close_to, colour_page, run_one_case, wait_until)
 
 MAGENTA, CYAN = (255, 0, 255), (0, 255, 255)
@@ -303,6 +304,49 @@ def page_password_saved(case):
                 raise TestFailure(f"the page password is stored in the clear in {path}")
 
 
+def text_pages_show_their_letters(case):
+    """Text pages name no encoding: one in UTF-8 shows its letters, and so does one written in
+    Windows-1252; an HTML page that names none is read as before, whatever text page came first."""
+    words = "caf\u00e9 \u20acuro na\u00efve"
+    pages = {
+        "utf8.txt": words.encode("utf-8") + b"\r\n",
+        "windows.txt": words.encode("cp1252") + b"\r\n",
+        "windows.html": b"<html><body>" + words.encode("cp1252") + b"</body></html>\n",
+    }
+    bands = [("utf8.txt", RED), ("windows.txt", GREEN), ("windows.html", BLUE)]
+    links = "".join(f"<a href='{name}' style='display:block;height:33vh;background:{'#%02x%02x%02x' % colour}'></a>"
+                    for name, colour in bands)
+    pages["index.html"] = f"<html><body style='margin:0'>{links}</body></html>\n"
+    viewer = case.start(case.make_book(pages), accessibility=False)
+    clipboard = Clipboard(case.screen, "the reader's own text")
+    try:
+        def band_point(index):
+            x, y, w, h = case.main_window()
+            return x + w // 2, y + 49 + (h - 49) * (2 * index + 1) // 6
+
+        viewer.wait_for_colour(*band_point(0), RED, "the page of links")
+        # Each text page after another kind: the HTML page right after the UTF-8 text page, the
+        # UTF-8 one again after the Windows one.
+        for name in ("utf8.txt", "windows.html", "windows.txt", "utf8.txt"):
+            index = [band for band, _ in bands].index(name)
+            viewer.click(*band_point(index))
+            viewer.wait_for_colour(*band_point(0), (255, 255, 255), f"{name} shown")
+            window = viewer.window(CAPTION)
+
+            def copied():
+                case.screen.xdotool("windowfocus", "--sync", window, check=False)
+                case.screen.xdotool("key", "--delay", "100", "ctrl+a", "ctrl+c")
+                return words in (clipboard.text() or "")
+            try:
+                wait_until(f"the letters of {name} in the clipboard", copied, timeout=15)
+            except TestFailure:
+                raise TestFailure(f"{name} shows {clipboard.text()!r}, not {words!r}") from None
+            case.click_button("Back")
+            viewer.wait_for_colour(*band_point(0), RED, "the page of links again")
+    finally:
+        clipboard.close()
+
+
 CASES = {f.__name__: f for f in (
     hidden_buttons,
     hidden_toolbar,
@@ -313,6 +357,7 @@ CASES = {f.__name__: f for f in (
     no_selection,
     selection_allowed,
     page_password_saved,
+    text_pages_show_their_letters,
 )}
 
 

@@ -12,6 +12,8 @@ namespace vellumark::browser_control {
 namespace {
 
 constexpr std::string_view kTextPageEnding = ".txt";
+// How much of a page is read at a time.
+constexpr std::size_t kPieceSize = std::size_t{64} * 1024;
 
 bool IsTextPage(const std::string& path) {
     return path.size() > kTextPageEnding.size() &&
@@ -36,7 +38,7 @@ std::size_t UnfinishedCharacter(std::string_view bytes) {
 // Reads the file in pieces: a text page may be large, and only its validity is wanted.
 bool FileIsValidUtf8(const std::string& path) {
     support::FileReader reader(path);
-    std::array<char, 64 * 1024> piece{};
+    std::array<char, kPieceSize> piece{};
     std::string pending; // the start of a character the previous piece ended inside
     for (;;) {
         const std::size_t count = reader.Read(piece.data(), piece.size());

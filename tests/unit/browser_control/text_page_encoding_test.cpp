@@ -22,7 +22,7 @@ std::string AsciiAround(std::size_t size, std::size_t at, const std::string& mid
 // "é" is C3 A9 in UTF-8 and E9 in Windows-1252. A page is judged in 64 KiB pieces, so the large
 // ones put a character across two pieces.
 TEST(TextPageEncoding, ValidUtf8IsUtf8AndAnythingElseWindows1252) {
-    constexpr std::size_t kPiece = 64 * 1024;
+    constexpr std::size_t kPiece = std::size_t{64} * 1024;
     const std::optional<std::string> utf8 = "UTF-8";
     const std::optional<std::string> windows = "windows-1252";
     struct Case {

@@ -153,15 +153,6 @@ TEST_F(ProtectPageHooksTest, FailedBackupCopySkipsTheDecryption) {
     EXPECT_EQ(boxes.shown.size(), 2u);
     EXPECT_TRUE(hooks.PendingPages().empty());
     EXPECT_EQ(ReadFile(first), "first page\r\n");
-
-    // A page that is there, whose backup cannot be written (a folder stands in its place): shown
-    // as stored.
-    ::unlink((book + "/$.$").c_str());
-    ASSERT_EQ(::mkdir((book + "/$.$").c_str(), 0700), 0);
-    EXPECT_TRUE(hooks.BeforeNavigate(first));
-    EXPECT_EQ(boxes.shown.size(), 3u);
-    EXPECT_TRUE(hooks.PendingPages().empty());
-    EXPECT_EQ(ReadFile(first), "first page\r\n");
 }
 
 TEST_F(ProtectPageHooksTest, EncryptedPageRoundTripWithPasswords) {

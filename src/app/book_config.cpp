@@ -71,6 +71,8 @@ BookConfig ReadBookConfig(const support::ProfileReader& profile, const std::stri
     config.sizeable = profile.ReadString("Window", "Sizeable", "1") != "0";
     config.caption = ReadText(profile, "Window", "Caption", "Folioscope");
     config.firstPage = ReadText(profile, "HTML", "First", "index.html");
+    // Only "0" turns it off: a book that says nothing reopens where its reader left it.
+    config.resume = profile.ReadString("HTML", "Resume", "1") != "0";
     return config;
 }
 

@@ -45,6 +45,8 @@ struct BookConfig {
     bool sizeable = true;
     std::string caption = "Folioscope";
     std::string firstPage = "index.html";
+    // [HTML] Resume: the book started without a file opens where its reader left it.
+    bool resume = true;
 
     // Shown, with their default captions and no pictures of the book's.
     static std::map<ui::ToolbarButton, ButtonSettings> DesignedButtons();

@@ -51,6 +51,7 @@ std::vector<ConfigKey> MakeKeys() {
                                 {"Window", "Sizeable", Flag},
                                 {"Window", "Caption", Text},
                                 {"HTML", "First", Text},
+                                {"HTML", "Resume", Flag},
                             });
     return keys;
 }

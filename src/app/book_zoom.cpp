@@ -29,19 +29,32 @@ std::string ZoomFileName(const std::string& identity) {
     return "zoom-" + identity;
 }
 
-} // namespace
-
-std::string BookIdentity(const std::string& bookFile) {
-    const std::unique_ptr<char, decltype(&std::free)> full(::realpath(bookFile.c_str(), nullptr), &std::free);
-    struct stat info {};
-    if (full == nullptr || ::stat(full.get(), &info) != 0) {
-        return {};
-    }
-    const std::string key = std::string(full.get()) + '\0' + std::to_string(info.st_size) + '\0' +
-                            std::to_string(info.st_mtim.tv_sec) + '.' + std::to_string(info.st_mtim.tv_nsec);
+std::string Hex(const std::string& key) {
     std::array<char, 17> hex{};
     std::snprintf(hex.data(), hex.size(), "%016llx", static_cast<unsigned long long>(Fnv1a(key)));
     return hex.data();
+}
+
+std::string FullPath(const std::string& file) {
+    const std::unique_ptr<char, decltype(&std::free)> full(::realpath(file.c_str(), nullptr), &std::free);
+    return full ? std::string(full.get()) : std::string();
+}
+
+} // namespace
+
+std::string BookIdentity(const std::string& bookFile) {
+    const std::string full = FullPath(bookFile);
+    struct stat info {};
+    if (full.empty() || ::stat(full.c_str(), &info) != 0) {
+        return {};
+    }
+    return Hex(full + '\0' + std::to_string(info.st_size) + '\0' + std::to_string(info.st_mtim.tv_sec) + '.' +
+               std::to_string(info.st_mtim.tv_nsec));
+}
+
+std::string BookPlaceIdentity(const std::string& bookFile) {
+    const std::string full = FullPath(bookFile);
+    return full.empty() ? std::string() : Hex(full);
 }
 
 std::optional<int> LoadBookZoom(const std::string& stateFolder, const std::string& identity) {

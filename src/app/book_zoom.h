@@ -17,6 +17,11 @@ namespace vellumark::app {
 // Empty when the file cannot be read (no zoom is kept then).
 std::string BookIdentity(const std::string& bookFile);
 
+// A book known by its place alone: the full path of the book file. What the reader keeps while
+// reading (the last page, the bookmarks) outlives a new edition of the book put in its place; a
+// page the new edition lacks is simply not found. Empty when the file cannot be found.
+std::string BookPlaceIdentity(const std::string& bookFile);
+
 // The zoom kept for the book, when one is and it is a step of the zoom ladder. A missing,
 // unreadable or damaged file, or a symbolic link in its place, counts as none.
 std::optional<int> LoadBookZoom(const std::string& stateFolder, const std::string& identity);

@@ -32,12 +32,13 @@ constexpr std::array<KeyStroke, 1> kRepeatFindKeys{{{K::None, K::F3}}};
 constexpr std::array<KeyStroke, 1> kFullScreenKeys{{{K::None, K::F11, true}}};
 constexpr std::array<KeyStroke, 1> kFindInPagesKeys{{{K::Ctrl | K::Shift, 'F', true}}};
 constexpr std::array<KeyStroke, 1> kLeaveFullScreenKeys{{{K::None, K::Escape}}};
+constexpr std::array<KeyStroke, 1> kAddBookmarkKeys{{{K::Ctrl, 'D', true}}};
 
 using B = ui::ToolbarButton;
 using M = ui::MenuItem;
 using F = TForm1;
 
-const std::array<CommandDeclaration, 19> kCommands{{
+const std::array<CommandDeclaration, 22> kCommands{{
     {"Back", ToolbarPart{B::Back, &F::ExplorerButton1Click}, MenuPart{M::Back1, &F::Back1Click}, "Back",
      "Back", "BackText", kBackKeys},
     {"Forward", ToolbarPart{B::Forward, &F::ExplorerButton2Click}, MenuPart{M::Forward1, &F::Forward1Click},
@@ -69,6 +70,10 @@ const std::array<CommandDeclaration, 19> kCommands{{
      kFullScreenKeys},
     {"FindInPages", std::nullopt, MenuPart{M::FindInPages1, &F::FindInPages1Click}, "Find in All Pages...",
      "", "", kFindInPagesKeys},
+    {"AddBookmark", std::nullopt, MenuPart{M::AddBookmark1, &F::AddBookmark1Click}, "Add Bookmark", "", "",
+     kAddBookmarkKeys},
+    {"Bookmarks", std::nullopt, MenuPart{M::Bookmarks1, &F::Bookmarks1Click}, "Bookmarks...", "", ""},
+    {"History", std::nullopt, MenuPart{M::History1, &F::History1Click}, "History...", "", ""},
     {"Reload", std::nullopt, std::nullopt, "", "", "", kReloadKeys, &F::ReloadPage},
     // Finding the next page goes with the search: a book that takes the Search item away takes
     // this key too.

@@ -16,6 +16,7 @@
 #include "app/full_screen.h"
 #include "app/password_gate.h"
 #include "app/path_checks.h"
+#include "app/reading_places.h"
 #include "app/stale_folder_sweep.h"
 #include "app/window_layout.h"
 #include "app/zoom_ladder.h"
@@ -29,6 +30,7 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <set>
 #include <system_error>
 #include <utility>
@@ -124,11 +126,49 @@ struct TForm1::Impl {
             return;
         }
         try {
-            SaveBookZoom(state.ZoomStateFolder, bookIdentity, percent);
+            SaveBookZoom(state.BookStateFolder, bookIdentity, percent);
         } catch (...) {
             zoomSaveFailed = true;
             throw;
         }
+    }
+
+    // Back and Forward go nowhere when the view's history has nothing there: their buttons and
+    // items are greyed (and their keys silent), and the book's own hiding of an item still holds.
+    void UpdateHistoryCommands() {
+        auto& window = services.window;
+        const bool back = services.browser.CanGoBack();
+        const bool forward = services.browser.CanGoForward();
+        window.SetButtonEnabled(ui::ToolbarButton::Back, back);
+        window.SetButtonEnabled(ui::ToolbarButton::Forward, forward);
+        window.SetMenuItemEnabled(ui::MenuItem::Back1, backItemAllowed && back);
+        window.SetMenuItemEnabled(ui::MenuItem::Forward1, forwardItemAllowed && forward);
+    }
+
+    // The page the book left off at, when the book still holds it; nothing otherwise (a page
+    // the book no longer has is passed over without a word).
+    std::optional<ReadingPlaces::Place> PlaceToReopen() {
+        auto place = reading.PlaceToReopen();
+        if (!place || !references) {
+            return std::nullopt;
+        }
+        references->EnsureFile(place->path);
+        if (!references->SettleAddress(place->path) || !support::FileExists(place->path)) {
+            return std::nullopt;
+        }
+        return place;
+    }
+
+    // Shows a page chosen from a list: a page of the book is written first if it is not yet.
+    void GoToChosenPage(TForm1& form, const std::string& path) {
+        if (path.empty()) {
+            return;
+        }
+        if (references && path.starts_with(state.TempFolder)) {
+            references->EnsureFile(path);
+            references->SettleAddress(path);
+        }
+        form.ShowDocument(path);
     }
 
     // The view wakes the logic when the next readable page is due back, whatever the page does.
@@ -178,6 +218,13 @@ struct TForm1::Impl {
     bool staleFoldersChecked = false;
     ZoomLadder zoom;
     FullScreen fullScreen;
+    // The page last read, the bookmarks and the pages visited in this run.
+    ReadingPlaces reading;
+    // The main document shown last (empty before the first has loaded).
+    std::string shownPage;
+    // The book's configuration leaves the Back and Forward items enabled (their buttons shown).
+    bool backItemAllowed = true;
+    bool forwardItemAllowed = true;
     // The book the zoom is kept for; empty without a book (nothing is kept then).
     std::string bookIdentity;
     bool zoomSaveFailed = false;
@@ -240,6 +287,9 @@ void TForm1::FormCreate() {
     const auto& extracted = state.Extraction.ExtractedFileList;
     state.PrintingAllowed = config.printingAllowed;
     ApplyToolbarAndMenu(config, window);
+    impl_->backItemAllowed = config.buttons.at(ui::ToolbarButton::Back).visible;
+    impl_->forwardItemAllowed = config.buttons.at(ui::ToolbarButton::Forward).visible;
+    impl_->UpdateHistoryCommands();
 
     const bool refused = !PassViewerPasswordGate(config.storedPassword, impl_->services.inputs, boxes);
     if (refused) {
@@ -253,12 +303,17 @@ void TForm1::FormCreate() {
     if (extraction.archiveStart >= 0) {
         impl_->bookIdentity = BookIdentity(state.Extraction.SourceExe.empty() ? archive::ProgramOwnPath()
                                                                               : state.Extraction.SourceExe);
-        if (const auto kept = LoadBookZoom(state.ZoomStateFolder, impl_->bookIdentity)) {
+        if (const auto kept = LoadBookZoom(state.BookStateFolder, impl_->bookIdentity)) {
             impl_->zoom.StartAt(*kept);
         }
         if (impl_->zoom.Percent() != ZoomLadder::kActualSize) {
             impl_->services.browser.SetZoom(impl_->zoom.Percent());
         }
+        impl_->reading.Open(state.BookStateFolder,
+                            BookPlaceIdentity(state.Extraction.SourceExe.empty()
+                                                  ? archive::ProgramOwnPath()
+                                                  : state.Extraction.SourceExe),
+                            state.TempFolder, config.resume);
     }
 
     state.SelectionAllowed = config.selectionAllowed;
@@ -291,6 +346,15 @@ void TForm1::FormCreate() {
 
     state.CurrentFile = ApplyCommandLineAndFallbacks(state.Arguments, state.CurrentFile);
     state.StartPage = state.CurrentFile;
+    // Started without a file, the book reopens where its reader left it; Home still goes to the
+    // first page. The page passes the page hooks as any other (its password is asked again).
+    std::optional<long> reopenedScroll;
+    if (state.Arguments.empty() && !refused) {
+        if (const auto place = impl_->PlaceToReopen()) {
+            state.CurrentFile = place->path;
+            reopenedScroll = place->scrollTop;
+        }
+    }
     // The first page finds its pictures, style sheets and frames in any letter case before it shows.
     if (!state.CurrentFile.empty()) {
         impl_->references->SettleAddress(
@@ -317,6 +381,9 @@ void TForm1::FormCreate() {
     }
     if (!refused) {
         impl_->services.browser.Navigate(state.CurrentFile);
+        if (reopenedScroll && *reopenedScroll > 0) {
+            impl_->services.browser.ScrollNextPageTo(*reopenedScroll);
+        }
         impl_->waitingForFirstPage = true;
     }
     ApplyWindowSize(config.width, config.height, window);
@@ -504,6 +571,31 @@ void TForm1::FindInPages1Click() {
     impl_->services.phraseList.ShowPhraseList();
 }
 
+void TForm1::AddBookmark1Click() {
+    if (!impl_->shownPage.empty()) {
+        impl_->reading.AddBookmark(impl_->shownPage, impl_->services.browser.ShownTitle());
+    }
+}
+
+void TForm1::Bookmarks1Click() {
+    auto& reading = impl_->reading;
+    const ui::PageListAnswer answer =
+        impl_->services.pageLists.ShowPageList(ui::PageListKind::Bookmarks, reading.BookmarkRows());
+    // The page is known before the rows it was counted among change; it shows even when the
+    // removals cannot be kept.
+    impl_->GoToChosenPage(*this, answer.chosen ? reading.BookmarkPath(*answer.chosen) : std::string());
+    reading.RemoveBookmarks(answer.removed);
+}
+
+void TForm1::History1Click() {
+    auto& reading = impl_->reading;
+    const ui::PageListAnswer answer =
+        impl_->services.pageLists.ShowPageList(ui::PageListKind::History, reading.VisitedRows());
+    if (answer.chosen) {
+        impl_->GoToChosenPage(*this, reading.VisitedPath(*answer.chosen));
+    }
+}
+
 void TForm1::SpeedButton1Click() {
     impl_->services.browser.GoBack();
 }
@@ -572,6 +664,8 @@ void TForm1::WebBrowser_V11NavigateComplete(const std::string& url) {
     impl_->pageHooks.LoadEnded(url);
     impl_->FirstPageSettled(url);
     impl_->LoadEnded();
+    impl_->shownPage = url;
+    impl_->reading.PageShown(url, impl_->services.browser.ShownTitle());
 }
 
 void TForm1::WebBrowser_V11NavigateError(const std::string& url) {
@@ -600,6 +694,14 @@ void TForm1::WebBrowser_V11FileLoadFailed(const std::string& path) {
 void TForm1::WebBrowser_V11ReadDeadlinePassed() {
     impl_->pageHooks.RestoreOverdue();
     impl_->SetReadDeadline();
+}
+
+void TForm1::WebBrowser_V11PageScrolled(const std::string& url, long top) {
+    impl_->reading.PageScrolled(url, top);
+}
+
+void TForm1::WebBrowser_V11HistoryChanged() {
+    impl_->UpdateHistoryCommands();
 }
 
 void TForm1::mdDropFiles1FilesDroped(const std::vector<std::string>& droppedFiles) {

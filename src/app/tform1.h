@@ -25,6 +25,7 @@ struct TForm1Services {
     ui::DialogService& dialogs;
     ui::SearchDialogService& search;
     ui::PhraseListService& phraseList;
+    ui::PageListService& pageLists;
 };
 
 // The main window's logic: start-up and shutdown, the configuration it applies, the viewer
@@ -94,6 +95,11 @@ public:
     void LeaveFullScreen();
     // The list of every page holding a phrase (Ctrl+Shift+F and its menu item).
     void FindInPages1Click();
+    // Bookmarks (kept for the book between runs) and the pages visited in this run: Add Bookmark
+    // (Ctrl+D) marks the page shown; the lists open a page through the page hooks like any other.
+    void AddBookmark1Click();
+    void Bookmarks1Click();
+    void History1Click();
 
     // Keys of their own: F5 loads the shown page again; F3 finds the next page holding the
     // search dialog's phrase without showing the dialog (and shows it while it has no phrase).
@@ -130,6 +136,10 @@ public:
     // written), it is written and linked under that spelling, and the page is loaded again once it
     // has loaded, so it does not stay without it.
     void WebBrowser_V11FileLoadFailed(const std::string& path);
+    // The main document came to rest after a scroll: the place is kept for the book's next run.
+    void WebBrowser_V11PageScrolled(const std::string& url, long top);
+    // The view's history changed: Back and Forward are greyed when there is nothing to go to.
+    void WebBrowser_V11HistoryChanged();
 
     // Files dropped on the window, in the order the drop lists them. They are shown last dropped
     // first; the first name under which no file exists becomes CurrentFile and ends the walk. An
@@ -153,6 +163,8 @@ private:
     void LoadFailed(const std::string& path) override { WebBrowser_V11NavigateError(path); }
     void ReadDeadlinePassed() override { WebBrowser_V11ReadDeadlinePassed(); }
     void FileLoadFailed(const std::string& path) override { WebBrowser_V11FileLoadFailed(path); }
+    void PageScrolled(const std::string& path, long top) override { WebBrowser_V11PageScrolled(path, top); }
+    void HistoryChanged() override { WebBrowser_V11HistoryChanged(); }
     // The viewer has one page area: a link meant for a new window opens in it.
     bool NewWindowRequested(const std::string& /*path*/) override { return true; }
 

@@ -62,9 +62,10 @@ struct ViewerState {
     std::string LastPrintFile;
     // The reader's home folder, where the file dialogs start before the reader has used them.
     std::string HomeFolder;
-    // Where the zoom chosen for each book is kept between runs (support::StateFolder() in the
-    // viewer; tests use their own). Empty: the zoom is not kept.
-    std::string ZoomStateFolder;
+    // Where what the reader chose for each book (its zoom, the page last read, its bookmarks) is
+    // kept between runs (support::StateFolder() in the viewer; tests use their own). Empty:
+    // nothing is kept.
+    std::string BookStateFolder;
 };
 
 } // namespace vellumark::app

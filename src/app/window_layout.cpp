@@ -5,6 +5,8 @@
 #include "app/picture_bounds.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <utility>
 
 namespace vellumark::app {
 namespace {
@@ -55,8 +57,49 @@ WindowPlacement PlaceWindow(std::int32_t width, std::int32_t height, int screenW
     return placement;
 }
 
+ui::ScreenArea AwayFromOtherWindows(const ui::ScreenArea& wanted, const std::vector<ui::ScreenArea>& others,
+                                    const ui::ScreenArea& workArea) {
+    const auto free = [&](int left, int top) {
+        return std::none_of(others.begin(), others.end(), [&](const ui::ScreenArea& other) {
+            return std::abs(other.left - left) < kCascadeStep / 2 &&
+                   std::abs(other.top - top) < kCascadeStep / 2;
+        });
+    };
+    const auto fits = [&](int left, int top) {
+        return left + wanted.width <= workArea.left + workArea.width &&
+               top + wanted.height <= workArea.top + workArea.height;
+    };
+    if (free(wanted.left, wanted.top)) {
+        return wanted;
+    }
+    for (const auto& [startLeft, startTop] :
+         {std::pair{wanted.left, wanted.top}, std::pair{workArea.left, workArea.top}}) {
+        for (int left = startLeft, top = startTop; fits(left, top);
+             left += kCascadeStep, top += kCascadeStep) {
+            if (free(left, top)) {
+                return {left, top, wanted.width, wanted.height};
+            }
+        }
+    }
+    return wanted;
+}
+
 void ApplyWindowSize(std::int32_t width, std::int32_t height, ui::MainWindowView& window) {
-    const WindowPlacement placement = PlaceWindow(width, height, window.ScreenWidth(), window.WorkArea());
+    const ui::ScreenArea workArea = window.WorkArea();
+    WindowPlacement placement = PlaceWindow(width, height, window.ScreenWidth(), workArea);
+    if (placement.kind != Kind::Maximised) {
+        // A centred window stands in the middle of the work area, as the window layer centres it.
+        const ui::ScreenArea wanted =
+            placement.kind == Kind::Fixed
+                ? ui::ScreenArea{placement.left, placement.top, placement.width, placement.height}
+                : ui::ScreenArea{workArea.left + (workArea.width - placement.width) / 2,
+                                 workArea.top + (workArea.height - placement.height) / 2, placement.width,
+                                 placement.height};
+        const ui::ScreenArea placed = AwayFromOtherWindows(wanted, window.OtherViewerWindows(), workArea);
+        if (placed != wanted) {
+            placement = {Kind::Fixed, placed.left, placed.top, placed.width, placed.height};
+        }
+    }
     switch (placement.kind) {
     case Kind::Maximised:
         window.Maximize();

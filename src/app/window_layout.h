@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vellumark::app {
 
@@ -27,7 +28,17 @@ struct WindowPlacement {
 WindowPlacement PlaceWindow(std::int32_t width, std::int32_t height, int screenWidth,
                             const ui::ScreenArea& workArea);
 
-// Applies PlaceWindow() to the window, with the window's own screen width and work area.
+// Two books opened one after the other would open exactly on top of each other. The window
+// `wanted` (outer area) moves down and right in steps of kCascadeStep until no window of `others`
+// has its top-left corner within half a step of its own; when a step would take it past the work
+// area's right or bottom edge, the steps start again from the work area's top-left corner. A
+// window with no such free place (or no other window there) stays where it was wanted.
+inline constexpr int kCascadeStep = 32;
+ui::ScreenArea AwayFromOtherWindows(const ui::ScreenArea& wanted, const std::vector<ui::ScreenArea>& others,
+                                    const ui::ScreenArea& workArea);
+
+// Applies PlaceWindow() to the window, with the window's own screen width and work area, moved
+// away from the other viewers' windows (AwayFromOtherWindows) when one stands in its place.
 void ApplyWindowSize(std::int32_t width, std::int32_t height, ui::MainWindowView& window);
 
 // Shows the logo `logoName` (a bare file name): the file of that name in the current directory

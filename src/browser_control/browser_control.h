@@ -22,9 +22,15 @@ public:
     // moment of the call.
     virtual void Navigate(const std::string& path) = 0;
 
-    // The view's own history. Called unguarded: an empty history is the view's matter.
+    // The view's own history. Going where there is no page does nothing.
     virtual void GoBack() = 0;
     virtual void GoForward() = 0;
+    // Whether the view's history holds a page of the reader's before / after the one shown.
+    // BrowserEvents::HistoryChanged tells when the answers may have changed.
+    virtual bool CanGoBack() const = 0;
+    virtual bool CanGoForward() const = 0;
+    // The title of the main document shown (empty when it has none).
+    virtual std::string ShownTitle() const = 0;
 
     // Loads the shown page again, through the same navigation hooks as any other load.
     virtual void Reload() = 0;
@@ -36,6 +42,9 @@ public:
     // shows `phrase` (letter case aside) and every such place is highlighted. A phrase found only
     // in the page's markup shows nothing; a load that fails forgets the phrase.
     virtual void ShowPhraseOnNextPage(const std::string& phrase) = 0;
+    // Once the page navigated to last has loaded, it is scrolled `top` pixels (of the page, as at
+    // 100%) down from its top, or as far as it goes.
+    virtual void ScrollNextPageTo(long top) = 0;
 
     // Prints the shown page through the print dialog; what the reader answers is the dialog's
     // business. Printing to a file proposes a file in `outputFolder`. Returns the path of the

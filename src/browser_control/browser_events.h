@@ -39,6 +39,13 @@ public:
     // called off (the reader went elsewhere) is not told.
     virtual void FileLoadFailed(const std::string& path) = 0;
 
+    // The main document at `path` has come to rest `top` pixels (of the page, as at 100%) down
+    // from its top, after the reader scrolled it.
+    virtual void PageScrolled(const std::string& path, long top) = 0;
+
+    // The view's history has changed (a page was added, or Back or Forward moved in it).
+    virtual void HistoryChanged() = 0;
+
     // A page asked to open `path` in a new window. Answers whether the view shows it in its own
     // page area instead (through BeforeNavigate like any other page); otherwise nothing opens.
     virtual bool NewWindowRequested(const std::string& path) = 0;

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace vellumark::ui {
 
@@ -41,6 +43,33 @@ public:
 
     // Shows the window, or brings it forward, with the keyboard in its phrase box.
     virtual void ShowPhraseList() = 0;
+};
+
+// One page of a list the reader chooses from: its title and where it is.
+struct PageRow {
+    std::string title;
+    std::string address;
+};
+
+// Which list of pages: the bookmarks (each can be removed) or the pages visited in this run.
+enum class PageListKind { Bookmarks, History };
+
+// What the reader did in a list of pages: the rows removed (indices into the rows shown, in the
+// order removed) and the row chosen to go to, if any.
+struct PageListAnswer {
+    std::vector<std::size_t> removed;
+    std::optional<std::size_t> chosen;
+};
+
+// The windows that list pages: a modal window with the list, its title naming the kind, and its
+// buttons (Go to, Remove for bookmarks, Close). Enter or a double click goes to the selected row;
+// Delete removes a selected bookmark.
+class PageListService {
+public:
+    virtual ~PageListService() = default;
+
+    // Shows the list until the reader goes to a row or closes the window.
+    virtual PageListAnswer ShowPageList(PageListKind kind, const std::vector<PageRow>& rows) = 0;
 };
 
 } // namespace vellumark::ui

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace vellumark::ui {
 
@@ -27,6 +28,9 @@ enum class MenuItem {
     ActualSize1,  // Ctrl+0
     FullScreen1,  // F11
     FindInPages1, // Ctrl+Shift+F
+    AddBookmark1, // Ctrl+D
+    Bookmarks1,
+    History1,
 };
 
 // A rectangle of the screen in pixels: the part of the screen that windows may cover, without
@@ -54,6 +58,8 @@ public:
     // A hidden button leaves its place empty; the others do not move.
     virtual void SetButtonVisible(ToolbarButton button, bool visible) = 0;
     virtual void SetButtonCaption(ToolbarButton button, const std::string& caption) = 0;
+    // A disabled button is greyed and does nothing when clicked.
+    virtual void SetButtonEnabled(ToolbarButton button, bool enabled) = 0;
     // Loads a BMP file as one of the button's pictures. Throws std::runtime_error (naming the
     // file) when it is not a readable bitmap; the button then keeps its picture.
     virtual void LoadButtonPicture(ToolbarButton button, ButtonLook look, const std::string& bmpPath) = 0;
@@ -70,6 +76,9 @@ public:
     virtual int ScreenWidth() = 0;
     // The primary display's work area (the whole display when nothing is docked on it).
     virtual ScreenArea WorkArea() = 0;
+    // The outer areas of the other viewers' main windows shown on the screen now (other books
+    // open side by side); empty where windows cannot be seen from here (Wayland).
+    virtual std::vector<ScreenArea> OtherViewerWindows() = 0;
     virtual void Maximize() = 0;
     // Places the window at a fixed position with the given outer size. The size is never
     // negative; a size below the platform's minimum is enlarged to it.

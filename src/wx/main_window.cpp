@@ -7,6 +7,7 @@
 #include "open_dialogs.h"
 #include "support/detached_process.h"
 #include "support/io_error.h"
+#include "other_viewer_windows.h"
 #include "text_convert.h"
 
 #include <gtk/gtk.h>
@@ -365,6 +366,10 @@ void MainWindow::SetButtonCaption(ui::ToolbarButton button, const std::string& c
     buttons_.at(button)->SetSize(kButtonWidth, kButtonHeight);
 }
 
+void MainWindow::SetButtonEnabled(ui::ToolbarButton button, bool enabled) {
+    buttons_.at(button)->Enable(enabled);
+}
+
 void MainWindow::LoadButtonPicture(ui::ToolbarButton button, ui::ButtonLook look,
                                    const std::string& bmpPath) {
     const wxBitmap picture = ButtonPictureFromFile(bmpPath);
@@ -406,6 +411,11 @@ int MainWindow::ScreenWidth() {
 ui::ScreenArea MainWindow::WorkArea() {
     const wxRect area = wxDisplay(0u).GetClientArea();
     return {area.x, area.y, area.width, area.height};
+}
+
+std::vector<ui::ScreenArea> MainWindow::OtherViewerWindows() {
+    // This window is not shown yet, so it is none of them.
+    return wx::OtherViewerWindows();
 }
 
 void MainWindow::Maximize() {

@@ -62,6 +62,7 @@ public:
     void SetFullScreen(bool on) override;
     void SetButtonVisible(ui::ToolbarButton button, bool visible) override;
     void SetButtonCaption(ui::ToolbarButton button, const std::string& caption) override;
+    void SetButtonEnabled(ui::ToolbarButton button, bool enabled) override;
     void LoadButtonPicture(ui::ToolbarButton button, ui::ButtonLook look,
                            const std::string& bmpPath) override;
     void SetMenuItemCaption(ui::MenuItem item, const std::string& caption) override;
@@ -70,6 +71,7 @@ public:
     void SetSizeableBorder(bool sizeable) override;
     int ScreenWidth() override;
     ui::ScreenArea WorkArea() override;
+    std::vector<ui::ScreenArea> OtherViewerWindows() override;
     void Maximize() override;
     void SetBounds(int left, int top, int width, int height) override;
     void SetSizeCentred(int width, int height) override;

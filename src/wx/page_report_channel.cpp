@@ -4,6 +4,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <charconv>
 #include <stdexcept>
 
 namespace vellumark::wx {
@@ -23,6 +24,15 @@ constexpr const char* kReportScript = R"JS(
   report('parsed');
   window.addEventListener('pageshow', function (e) { if (e.persisted) { report('shown'); } });
   window.addEventListener('pagehide', function () { report('gone'); });
+  // Where the main document rests once the reader has stopped scrolling it, so that the book can
+  // reopen there; told once per pause, not at every step of a scroll.
+  if (window.top === window) {
+    var pause = null;
+    window.addEventListener('scroll', function () {
+      if (pause !== null) { clearTimeout(pause); }
+      pause = setTimeout(function () { pause = null; report('scroll ' + Math.max(0, Math.round(window.scrollY))); }, 400);
+    }, { passive: true });
+  }
 })();
 )JS";
 
@@ -92,13 +102,22 @@ void PageReportChannel::Receive(const std::string& message) const {
     const std::string kind = message.substr(0, space);
     const std::string uri = message.substr(space + 1);
     if (kind == "parsed") {
-        receiver_(PageReport::Parsed, uri);
+        receiver_(PageReport::Parsed, uri, 0);
     } else if (kind == "shown") {
-        receiver_(PageReport::Shown, uri);
+        receiver_(PageReport::Shown, uri, 0);
     } else if (kind == "gone") {
-        receiver_(PageReport::Gone, uri);
+        receiver_(PageReport::Gone, uri, 0);
     } else if (kind == "menu") {
-        receiver_(PageReport::ContextMenu, uri);
+        receiver_(PageReport::ContextMenu, uri, 0);
+    } else if (kind == "scroll") {
+        const auto second = uri.find(' ');
+        long top = 0;
+        const char* digits = uri.data();
+        const char* end = uri.data() + (second == std::string::npos ? 0 : second);
+        const auto [stop, error] = std::from_chars(digits, end, top);
+        if (second != std::string::npos && error == std::errc() && stop == end && top >= 0) {
+            receiver_(PageReport::Scrolled, uri.substr(second + 1), top);
+        }
     }
 }
 

@@ -8,8 +8,9 @@ class wxWebView;
 namespace vellumark::wx {
 
 // What a document in the page view reports about itself, with its address (a URI): parsed, taken
-// back from the history cache, gone, or right-clicked.
-enum class PageReport { Parsed, Shown, Gone, ContextMenu };
+// back from the history cache, gone, right-clicked, or (the main document only) come to rest
+// after a scroll.
+enum class PageReport { Parsed, Shown, Gone, ContextMenu, Scrolled };
 
 // A script run in every frame once its document is parsed reports that to the viewer (the
 // document's file has then been read whole), and again when the document comes back from the
@@ -18,7 +19,8 @@ enum class PageReport { Parsed, Shown, Gone, ContextMenu };
 // with the view's engine (the toolkit's own channel slows every page load down).
 class PageReportChannel {
 public:
-    using Receiver = std::function<void(PageReport, const std::string& uri)>;
+    // `scrollTop`: for Scrolled, how far down the document rests, in its own pixels; 0 otherwise.
+    using Receiver = std::function<void(PageReport, const std::string& uri, long scrollTop)>;
 
     PageReportChannel(wxWebView* view, Receiver receiver);
     ~PageReportChannel();
@@ -28,7 +30,7 @@ public:
     // Adds the scripts to the view (again after the view's scripts were all removed).
     void AddScript();
 
-    // Handles one message as the script sends it: "<kind> <uri>".
+    // Handles one message as the script sends it: "<kind> <uri>", or "scroll <top> <uri>".
     void Receive(const std::string& message) const;
 
 private:

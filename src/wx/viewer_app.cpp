@@ -36,7 +36,8 @@ ViewerApp::ViewerApp(app::BookOnCommandLine command, std::unique_ptr<instance::V
                      FolderLeftToRemove& leftToRemove)
     : command_(std::move(command)), instance_(std::move(instance)), leftToRemove_(leftToRemove),
       boxes_([this] { return DialogParent(); }), inputs_([this] { return DialogParent(); }),
-      dialogs_([this] { return DialogParent(); }), guard_(boxes_) {}
+      dialogs_([this] { return DialogParent(); }), pageLists_([this] { return DialogParent(); }),
+      guard_(boxes_) {}
 
 wxWindow* ViewerApp::DialogParent() const {
     // Boxes raised during start-up stand on their own, without the hidden main window.
@@ -127,7 +128,7 @@ bool ViewerApp::OnInit() {
         }
         state_.PagePasswordFolder = protect::DefaultPagePasswordFolder();
         state_.HomeFolder = support::WithTrailingSlash(support::HomeFolder());
-        state_.ZoomStateFolder = support::StateFolder();
+        state_.BookStateFolder = support::StateFolder();
         state_.Arguments = command_.arguments;
         window_ = std::make_unique<MainWindow>(guard_);
     } catch (const std::exception& error) {
@@ -155,8 +156,8 @@ bool ViewerApp::OnInit() {
         ShowStartupFailure(instance_->Problem());
     }
 
-    const app::TForm1Services services{*window_, window_->Browser(), boxes_,      inputs_,
-                                       dialogs_, *search_,           *phraseList_};
+    const app::TForm1Services services{*window_, window_->Browser(), boxes_,       inputs_,
+                                       dialogs_, *search_,           *phraseList_, pageLists_};
     form_ = std::make_unique<app::TForm1>(state_, services);
     if (preload_) {
         form_->UsePreload(std::move(preload_));

@@ -12,6 +12,7 @@
 #include "instance/viewer_instance.h"
 #include "main_window.h"
 #include "message_box_dialog.h"
+#include "page_list_dialog.h"
 #include "phrase_list_window.h"
 #include "search/phrase_list_pane.h"
 #include "search/tform2.h"
@@ -72,6 +73,7 @@ private:
     MessageBoxDialog boxes_;
     InputBoxDialog inputs_;
     FileDialogs dialogs_;
+    PageListDialogs pageLists_;
     HandlerGuard guard_;
     std::unique_ptr<TerminationSignals> signals_;
     wxTimer shutdownDeadline_;

@@ -110,7 +110,9 @@ WebViewBrowser::WebViewBrowser(wxWindow* parent, HandlerGuard& guard) : guard_(g
     // covers a document the script has not reached.
     contextMenu_ = std::make_unique<NativeContextMenu>(view_, [this] { OpenContextMenu(); });
     reports_ = std::make_unique<PageReportChannel>(
-        view_, [this](PageReport report, const std::string& uri) { OnPageReport(report, uri); });
+        view_, [this](PageReport report, const std::string& uri, long scrollTop) {
+            OnPageReport(report, uri, scrollTop);
+        });
     const gchar* engineEncoding =
         webkit_settings_get_default_charset(webkit_web_view_get_settings(NativeView()));
     engineEncoding_ = engineEncoding != nullptr ? engineEncoding : "iso-8859-1";
@@ -120,6 +122,22 @@ WebViewBrowser::WebViewBrowser(wxWindow* parent, HandlerGuard& guard) : guard_(g
     PutShortcutKeysFirst();
     KeepNoPagesInMemory();
     WatchReaderActs();
+    ListenToHistory();
+}
+
+void WebViewBrowser::ListenToHistory() {
+    // Told from the toolkit's loop, once the engine is done changing the list.
+    g_signal_connect(
+        webkit_web_view_get_back_forward_list(NativeView()), "changed",
+        G_CALLBACK(+[](WebKitBackForwardList*, WebKitBackForwardListItem*, gpointer, gpointer self) {
+            auto* browser = static_cast<WebViewBrowser*>(self);
+            browser->view_->CallAfter([browser] {
+                if (browser->events_ != nullptr) {
+                    browser->guard_.Run([browser] { browser->events_->HistoryChanged(); });
+                }
+            });
+        }),
+        this);
 }
 
 WebViewBrowser::~WebViewBrowser() {
@@ -353,9 +371,14 @@ void WebViewBrowser::OnNavigated(wxWebViewEvent& event) {
     event.Skip();
 }
 
-void WebViewBrowser::OnPageReport(PageReport report, const std::string& uri) {
+void WebViewBrowser::OnPageReport(PageReport report, const std::string& uri, long scrollTop) {
     if (report == PageReport::ContextMenu) {
         OpenContextMenu();
+        return;
+    }
+    if (report == PageReport::Scrolled) {
+        ReportFileEvent(
+            uri, [this, scrollTop](const std::string& path) { events_->PageScrolled(path, scrollTop); });
         return;
     }
     if (report == PageReport::Gone) {
@@ -387,6 +410,10 @@ void WebViewBrowser::OnLoaded(wxWebViewEvent& event) {
                                       WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND,
                                       G_MAXUINT);
     }
+    if (scrollTop_ > 0 && path == scrollPage_) {
+        // The page reopens where its reader left it.
+        view_->RunScriptAsync(wxString::Format("window.scrollTo(0, %ld);", std::exchange(scrollTop_, 0)));
+    }
     if (path) {
         // The view's own blank start page does not count as the book's first page.
         StartupTiming::Mark("page loaded");
@@ -397,6 +424,7 @@ void WebViewBrowser::OnLoaded(wxWebViewEvent& event) {
 void WebViewBrowser::OnError(wxWebViewEvent& event) {
     navigation_.LoadEnded();
     phraseToShow_.clear();
+    scrollTop_ = 0;
     ReportFileEvent(FromWx(event.GetURL()), [this](const std::string& path) { events_->LoadFailed(path); });
 }
 
@@ -478,6 +506,7 @@ void WebViewBrowser::WatchReaderActs() {
 void WebViewBrowser::Navigate(const std::string& path) {
     lastNavigated_ = AbsolutePath(path);
     phraseToShow_.clear();
+    scrollTop_ = 0;
     view_->LoadURL(ToWx(browser_control::FileUriFromPath(lastNavigated_)));
 }
 
@@ -485,20 +514,35 @@ WebKitWebView* WebViewBrowser::NativeView() const {
     return static_cast<WebKitWebView*>(view_->GetNativeBackend());
 }
 
-void WebViewBrowser::GoBack() {
+bool WebViewBrowser::HasHistoryPage(bool back) const {
     WebKitBackForwardList* history = webkit_web_view_get_back_forward_list(NativeView());
-    WebKitBackForwardListItem* target = webkit_back_forward_list_get_back_item(history);
-    if (target != nullptr && browser_control::IsHistoryPage(webkit_back_forward_list_item_get_uri(target))) {
+    WebKitBackForwardListItem* target = back ? webkit_back_forward_list_get_back_item(history)
+                                             : webkit_back_forward_list_get_forward_item(history);
+    return target != nullptr && browser_control::IsHistoryPage(webkit_back_forward_list_item_get_uri(target));
+}
+
+void WebViewBrowser::GoBack() {
+    if (HasHistoryPage(true)) {
         view_->GoBack();
     }
 }
 
 void WebViewBrowser::GoForward() {
-    WebKitBackForwardList* history = webkit_web_view_get_back_forward_list(NativeView());
-    WebKitBackForwardListItem* target = webkit_back_forward_list_get_forward_item(history);
-    if (target != nullptr && browser_control::IsHistoryPage(webkit_back_forward_list_item_get_uri(target))) {
+    if (HasHistoryPage(false)) {
         view_->GoForward();
     }
+}
+
+bool WebViewBrowser::CanGoBack() const {
+    return HasHistoryPage(true);
+}
+
+bool WebViewBrowser::CanGoForward() const {
+    return HasHistoryPage(false);
+}
+
+std::string WebViewBrowser::ShownTitle() const {
+    return FromWx(view_->GetCurrentTitle());
 }
 
 void WebViewBrowser::Reload() {
@@ -507,6 +551,11 @@ void WebViewBrowser::Reload() {
     }
     navigation_.ReloadStarting();
     view_->Reload();
+}
+
+void WebViewBrowser::ScrollNextPageTo(long top) {
+    scrollPage_ = lastNavigated_;
+    scrollTop_ = top;
 }
 
 void WebViewBrowser::ShowPhraseOnNextPage(const std::string& phrase) {

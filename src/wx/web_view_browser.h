@@ -65,9 +65,13 @@ public:
     void Navigate(const std::string& path) override;
     void GoBack() override;
     void GoForward() override;
+    bool CanGoBack() const override;
+    bool CanGoForward() const override;
+    std::string ShownTitle() const override;
     void Reload() override;
     void SetZoom(int percent) override;
     void ShowPhraseOnNextPage(const std::string& phrase) override;
+    void ScrollNextPageTo(long top) override;
     std::optional<std::string> Print(const std::string& outputFolder) override;
     void SelectAll() override;
     void CopyToClipboard() override;
@@ -80,7 +84,10 @@ private:
     // The next document that names no encoding of its own is read in `encoding`.
     void ReadNextPageIn(const std::string& encoding);
     void OnNavigated(wxWebViewEvent& event);
-    void OnPageReport(PageReport report, const std::string& uri);
+    void OnPageReport(PageReport report, const std::string& uri, long scrollTop);
+    // The history entry Back (true) or Forward would go to, when it is a page of the reader's.
+    bool HasHistoryPage(bool back) const;
+    void ListenToHistory();
     void OnLoaded(wxWebViewEvent& event);
     void OpenContextMenu();
     void OnError(wxWebViewEvent& event);
@@ -131,6 +138,9 @@ private:
     std::string lastNavigated_;
     std::string phrasePage_;
     std::string phraseToShow_;
+    // The page navigated to last, and how far down to scroll it once it has loaded (0: not).
+    std::string scrollPage_;
+    long scrollTop_ = 0;
 };
 
 } // namespace vellumark::wx

@@ -1080,11 +1080,12 @@ def print_to_home(case):
     viewer = case.start(book)
     case.expect_page(RED, "the first page")
     folder = viewer.private_folder()
-    # Print is the sixth item of the page's menu.
+    # Print is the sixth item of the page's menu; the keys pass over Back and Forward, greyed on the
+    # first page.
     for attempt in range(3):
         viewer.screen.xdotool("mousemove", *map(str, case.page_point()), "click", "3")
         time.sleep(0.5)
-        viewer.screen.xdotool("key", *["Down"] * 6, "Return")
+        viewer.screen.xdotool("key", *["Down"] * 4, "Return")
         try:
             dialog = wait_until("the print dialog", lambda: (viewer.screen.visible_windows("Print") or [None])[0],
                                 timeout=5)

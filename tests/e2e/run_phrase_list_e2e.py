@@ -126,13 +126,14 @@ def keys_open_the_pages(case):
 
 
 def menu_item_opens_the_list(case):
-    """The page menu's last item opens the list with the keyboard in its phrase box."""
+    """The page menu's Find in All Pages opens the list with the keyboard in its phrase box."""
     case.start(case.make_book({"index.html": colour_page(YELLOW, marker="start"),
                                "a.html": phrase_page((RED, GREEN, RED), "tide tables")}))
     case.expect_page(YELLOW, "the first page")
     x, y = case.page_point()
     open_page_menu(case.screen, x, y, YELLOW)
-    press(case, *["Down"] * 16, "Return")
+    # The sixteenth item; the keys pass over Back and Forward, greyed on the first page.
+    press(case, *["Down"] * 14, "Return")
     window = case.viewer.window(LIST_CAPTION)
     if case.screen.window_manager is None:
         case.screen.xdotool("windowfocus", "--sync", window, check=False)

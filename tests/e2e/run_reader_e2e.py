@@ -365,9 +365,10 @@ def zoom(case):
     viewer.click(x - 300, top + 49 + 30)
     case.expect_page(BLUE, "the second page")
     expect_width(case, 220, "on the next page")
-    # Actual Size is the last of the page menu's zoom items (after Stop Sound, the ninth item).
+    # Actual Size is the last of the page menu's zoom items (after Stop Sound, the ninth item); the
+    # keys pass over Forward, greyed with nothing to go forward to.
     open_page_menu(case.screen, x, y, BLUE)
-    press(case, *["Down"] * 12, "Return")
+    press(case, *["Down"] * 11, "Return")
     expect_width(case, 200, "after Actual Size from the menu")
 
 
@@ -408,10 +409,11 @@ def full_screen(case):
         press(case, "Escape")
 
     def menu_item():
-        # Full Screen is the menu's fifteenth item.
+        # Full Screen is the menu's fifteenth item; the keys pass over Back and Forward, greyed on
+        # the first page.
         x, y = case.page_point()
         open_page_menu(case.screen, x, y, RED)
-        press(case, *["Down"] * 15, "Return")
+        press(case, *["Down"] * 13, "Return")
 
     for way_in, way_out in [(f11, f11), (f11, escape), (menu_item, menu_item), (menu_item, escape)]:
         enter(way_in)

@@ -26,7 +26,9 @@ MAGENTA, CYAN = (255, 0, 255), (0, 255, 255)
 BUTTONS = ("Back", "Forward", "Open", "Home", "Search", "Exit")
 MENU_ITEMS = ("Back", "Forward", "Open", "Home", "Search", "Print", "Select All", "Copy to Clipboard",
               "Stop Sound", "Zoom In", "Zoom Out", "Actual Size", "About", "Exit", "Full Screen",
-              "Find in All Pages...")
+              "Find in All Pages...", "Add Bookmark", "Bookmarks...", "History...")
+# Greyed on a book's first page, with nothing to go back or forward to.
+NOWHERE_TO_GO = {"Back", "Forward"}
 
 
 class SettingsCase(Case):
@@ -119,13 +121,14 @@ def colour_in(case, box, colour):
 
 def hidden_buttons(case):
     """A button hidden by its own key leaves its place empty and disables its menu item; the others
-    stay shown and enabled."""
+    stay shown and enabled (Back and Forward as far as there is somewhere to go)."""
     case.start(simple_book(case, "--set", "Buttons.Back=0", "--set", "Buttons.Search=0",
                            "--set", "Buttons.Exit=0"))
     case.expect_page(RED, "the first page")
     hidden = {"Back", "Search", "Exit"}
     expect_equal(case.toolbar(), {name: name not in hidden for name in BUTTONS}, "the toolbar's shown buttons")
-    expect_equal(case.page_menu(), {name: name not in hidden for name in MENU_ITEMS}, "the menu's enabled items")
+    expect_equal(case.page_menu(), {name: name not in hidden | NOWHERE_TO_GO for name in MENU_ITEMS},
+                 "the menu's enabled items")
 
 
 def hidden_toolbar(case):
@@ -135,7 +138,8 @@ def hidden_toolbar(case):
     x, y, w, _ = case.main_window()
     case.viewer.wait_for_colour(x + w // 2, y + 10, RED, "the page where the toolbar was")
     expect_equal(case.toolbar(), {name: False for name in BUTTONS}, "the toolbar's shown buttons")
-    expect_equal(case.page_menu(), {name: True for name in MENU_ITEMS}, "the menu's enabled items")
+    expect_equal(case.page_menu(), {name: name not in NOWHERE_TO_GO for name in MENU_ITEMS},
+                 "the menu's enabled items")
 
 
 def captions(case):
@@ -150,7 +154,8 @@ def captions(case):
                  "the toolbar's captions")
     expect_equal(set(case.page_menu()), {"Back", "Vorwärts", "Open", "Home", "Search", "Print", "Alles",
                                          "Copy to Clipboard", "Stop Sound", "Zoom In", "Zoom Out", "Actual Size",
-                                         "Über dieses Buch", "Exit", "Full Screen", "Find in All Pages..."},
+                                         "Über dieses Buch", "Exit", "Full Screen", "Find in All Pages...",
+                                         "Add Bookmark", "Bookmarks...", "History..."},
                  "the menu's captions")
 
 

@@ -204,12 +204,12 @@ class KeptZoomTest : public testing::ViewerFixture {
 protected:
     KeptZoomTest() {
         WriteBook({{"index.html", "<p>first</p>"}});
-        state.ZoomStateFolder = stateRoot / "vellumark";
+        state.BookStateFolder = stateRoot / "vellumark";
     }
     // Ends this run and starts the book again, as a new viewer process would.
     void Restart() {
         StartAnotherViewer();
-        state.ZoomStateFolder = stateRoot / "vellumark";
+        state.BookStateFolder = stateRoot / "vellumark";
         browser.calls.clear();
     }
     std::vector<std::string> ZoomCalls() const {
@@ -258,7 +258,7 @@ TEST_F(KeptZoomTest, AnotherBookOpensAt100) {
 }
 
 TEST_F(KeptZoomTest, AStateFolderThatCannotBeWrittenIsToldOnceAndTheZoomStillChanges) {
-    state.ZoomStateFolder = stateRoot.Write("plain", "") + "/vellumark";
+    state.BookStateFolder = stateRoot.Write("plain", "") + "/vellumark";
     Form().FormCreate();
     EXPECT_THROW(Form().ZoomIn1Click(), support::IoError);
     EXPECT_NO_THROW(Form().ZoomIn1Click());

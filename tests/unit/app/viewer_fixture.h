@@ -57,7 +57,8 @@ protected:
     app::TForm1& Form() {
         if (!form) {
             form = std::make_unique<app::TForm1>(
-                state, app::TForm1Services{window, browser, boxes, inputs, dialogs, search, phraseList});
+                state,
+                app::TForm1Services{window, browser, boxes, inputs, dialogs, search, phraseList, pageLists});
         }
         return *form;
     }
@@ -84,6 +85,7 @@ protected:
     FakeDialogs dialogs;
     FakeSearchDialog search;
     FakePhraseList phraseList;
+    FakePageList pageLists;
     std::unique_ptr<app::TForm1> form;
 };
 

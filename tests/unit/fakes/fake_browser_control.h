@@ -20,9 +20,13 @@ public:
     }
     void GoBack() override { Record("GoBack"); }
     void GoForward() override { Record("GoForward"); }
+    bool CanGoBack() const override { return canGoBack; }
+    bool CanGoForward() const override { return canGoForward; }
+    std::string ShownTitle() const override { return shownTitle; }
     void Reload() override { Record("Reload"); }
     void SetZoom(int percent) override { Record("Zoom " + std::to_string(percent)); }
     void ShowPhraseOnNextPage(const std::string& phrase) override { Record("ShowPhrase " + phrase); }
+    void ScrollNextPageTo(long top) override { Record("ScrollTo " + std::to_string(top)); }
     std::optional<std::string> Print(const std::string& outputFolder) override {
         Record("Print " + outputFolder);
         if (printedFiles.empty())
@@ -47,6 +51,9 @@ public:
     // What each Print() answers in turn: the file printed to, or nothing (not to a file).
     std::vector<std::optional<std::string>> printedFiles;
     bool selectionEnabled = true;
+    bool canGoBack = false;
+    bool canGoForward = false;
+    std::string shownTitle;
     bool failNext = false;
 
 private:

@@ -45,4 +45,24 @@ public:
     int shown = 0;
 };
 
+// Answers each list of pages from a script (closed untouched when the script is empty) and records
+// what was shown.
+class FakePageList : public ui::PageListService {
+public:
+    struct Shown {
+        ui::PageListKind kind;
+        std::vector<ui::PageRow> rows;
+    };
+    ui::PageListAnswer ShowPageList(ui::PageListKind kind, const std::vector<ui::PageRow>& rows) override {
+        shown.push_back({kind, rows});
+        if (answers.empty())
+            return {};
+        auto answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    std::deque<ui::PageListAnswer> answers;
+    std::vector<Shown> shown;
+};
+
 } // namespace vellumark::testing

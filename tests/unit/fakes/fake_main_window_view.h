@@ -26,6 +26,7 @@ public:
                                                      {B::Search, "Search"}, {B::Exit, "Exit"}};
         for (const auto& [b, caption] : buttons) {
             buttonVisible[b] = true;
+            buttonEnabled[b] = true;
             buttonCaption[b] = caption;
         }
         using M = ui::MenuItem;
@@ -55,6 +56,9 @@ public:
     void SetButtonCaption(ui::ToolbarButton button, const std::string& caption) override {
         buttonCaption[button] = caption;
     }
+    void SetButtonEnabled(ui::ToolbarButton button, bool enabled) override {
+        buttonEnabled[button] = enabled;
+    }
     void LoadButtonPicture(ui::ToolbarButton button, ui::ButtonLook look,
                            const std::string& bmpPath) override {
         if (unreadablePictures.count(bmpPath))
@@ -69,6 +73,7 @@ public:
     void SetSizeableBorder(bool sizeable) override { sizeableBorder = sizeable; }
     int ScreenWidth() override { return screenWidth; }
     ui::ScreenArea WorkArea() override { return workArea; }
+    std::vector<ui::ScreenArea> OtherViewerWindows() override { return otherViewers; }
     void Maximize() override { maximized = true; }
     void SetBounds(int left, int top, int width, int height) override {
         bounds = {left, top, width, height};
@@ -93,6 +98,7 @@ public:
     bool toolbarVisible = true;
     bool fullScreen = false;
     std::map<ui::ToolbarButton, bool> buttonVisible;
+    std::map<ui::ToolbarButton, bool> buttonEnabled;
     std::map<ui::ToolbarButton, std::string> buttonCaption;
     std::vector<Picture> pictures;
     std::set<std::string> unreadablePictures;
@@ -102,6 +108,7 @@ public:
     bool sizeableBorder = true;
     int screenWidth = 1280;
     ui::ScreenArea workArea{0, 0, 1280, 1024};
+    std::vector<ui::ScreenArea> otherViewers;
     bool maximized = false;
     Bounds bounds;
     bool centred = false;

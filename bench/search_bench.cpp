@@ -57,9 +57,13 @@ public:
     void Navigate(const std::string& path) override { navigated = path; }
     void GoBack() override {}
     void GoForward() override {}
+    bool CanGoBack() const override { return false; }
+    bool CanGoForward() const override { return false; }
+    std::string ShownTitle() const override { return {}; }
     void Reload() override {}
     void SetZoom(int) override {}
     void ShowPhraseOnNextPage(const std::string&) override {}
+    void ScrollNextPageTo(long) override {}
     std::optional<std::string> Print(const std::string&) override { return std::nullopt; }
     void SelectAll() override {}
     void CopyToClipboard() override {}

@@ -466,7 +466,9 @@ def zoom_kept(case):
     press(case, "ctrl+plus")
     expect_width(case, 250, "after two steps in")
     kept = os.path.join(case.workdir, "state", "vellumark")
-    wait_until("the zoom kept", lambda: len(os.listdir(kept)) == 1 if os.path.isdir(kept) else False, timeout=10)
+    # Beside the book's reading record (its last page), one zoom file.
+    wait_until("the zoom kept", lambda: [n for n in os.listdir(kept) if n.startswith("zoom-")] if os.path.isdir(kept)
+               else False, timeout=10)
     if os.stat(kept).st_mode & 0o777 != 0o700:
         raise TestFailure(f"the state folder is open to others: {oct(os.stat(kept).st_mode)}")
 

@@ -5,9 +5,9 @@
 #include "app/tform1.h"
 #include "archive/extract.h"
 #include "open_dialogs.h"
+#include "other_viewer_windows.h"
 #include "support/detached_process.h"
 #include "support/io_error.h"
-#include "other_viewer_windows.h"
 #include "text_convert.h"
 
 #include <gtk/gtk.h>

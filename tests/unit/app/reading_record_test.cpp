@@ -68,7 +68,7 @@ TEST(ReadingRecord, AFileThatIsNoRecordOfOursCountsAsNone) {
         std::function<void()> plant;
     } planted[] = {
         {"nothing", [] {}},
-        {"a damaged file", [&] { root.Write("vellumark/reading-aaaa", std::string("\0\xff\n\t\t\t%", 8)); }},
+        {"a damaged file", [&] { root.Write("vellumark/reading-aaaa", std::string("\0\xff\n\t\t\t%", 7)); }},
         {"a huge file",
          [&] { root.Write("vellumark/reading-aaaa", std::string(MaxReadingRecordBytes + 1, '\n')); }},
         {"a link to a record", [&] { ASSERT_EQ(::symlink(elsewhere.c_str(), file.c_str()), 0); }},

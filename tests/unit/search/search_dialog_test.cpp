@@ -92,6 +92,7 @@ TEST(SearchDialog, FindsPagesOneAfterTheOtherThenSaysNoMorePages) {
 TEST(SearchDialog, AWalkStopsOnceTheViewerIsEnding) {
     testing::TempDir folder;
     std::vector<std::string> files;
+    files.reserve(51);
     for (int page = 0; page < 50; ++page) {
         files.push_back(folder.Write("book/p" + std::to_string(page) + ".htm", "<p>nothing</p>"));
     }

@@ -66,4 +66,9 @@ public:
 
 } // namespace
 
-wxIMPLEMENT_APP(BareApp);
+// The application object is made here rather than by the toolkit's macro, which would also define
+// an accessor nothing here uses.
+int main(int argc, char** argv) {
+    wxApp::SetInstance(new BareApp);
+    return wxEntry(argc, argv);
+}

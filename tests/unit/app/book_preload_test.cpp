@@ -2,6 +2,7 @@
 
 #include "app/path_checks.h"
 #include "app/viewer_fixture.h"
+#include "test_support/case_names.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,10 @@ struct PreloadCase {
     std::vector<std::string> navigated; // inside the private folder
     std::vector<std::string> boxes;     // title|text up to " - "
 };
+
+void PrintTo(const PreloadCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PreparedStartUp : public BookPreloadTest, public ::testing::WithParamInterface<PreloadCase> {};
 
@@ -77,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
                                    {"index.html", "<p>index</p>"}},
                                   "Stored last",
                                   {"index.html"},
-                                  {}}));
+                                  {}}),
+    [](const auto& info) { return testing::TestNameOf(info.param.name); });
 
 TEST_F(BookPreloadTest, AShutdownBeforeStartUpWaitsForThePreparationAndRemovesWhatItWrote) {
     WriteBook({{"index.html", "<p>index</p>"}, {"", "no name"}});

@@ -43,6 +43,10 @@ struct LayoutCase {
     std::string trailer = {};      // bytes after the archive's central directory
 };
 
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+    *os << c.what;
+}
+
 class ExtractLayout : public testing::ArchiveFixture, public ::testing::WithParamInterface<LayoutCase> {};
 
 TEST_P(ExtractLayout, WritesTheEntriesWhereTheyBelong) {

@@ -1,6 +1,7 @@
 #include "references/reference_settler.h"
 
 #include "protect/page_format.h"
+#include "test_support/case_names.h"
 #include "test_support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,10 @@ struct ReachCase {
     std::vector<std::pair<std::string, std::string>> files;    // in extraction order
     std::vector<std::pair<std::string, std::string>> expected; // spelling -> content ("-": none)
 };
+
+void PrintTo(const ReachCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class ReferenceTable : public ::testing::TestWithParam<ReachCase> {};
 
@@ -143,13 +148,8 @@ const ReachCase Cases[] = {
      {{"Missing.HTM", "-"}}},
 };
 
-INSTANTIATE_TEST_SUITE_P(CaseAliases, ReferenceTable, ::testing::ValuesIn(Cases), [](const auto& info) {
-    std::string name;
-    for (const char c : std::string(info.param.what)) {
-        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    }
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(CaseAliases, ReferenceTable, ::testing::ValuesIn(Cases),
+                         [](const auto& info) { return testing::TestNameOf(info.param.what); });
 
 TEST(CaseAliases, AnEncryptedPageIsScannedInMemoryAndLeftAsStored) {
     const std::string stored = protect::EncryptPageBytes("<html>\r\n<img src=\"Logo.PNG\">\r\n</html>\r\n");

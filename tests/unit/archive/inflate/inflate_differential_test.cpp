@@ -99,6 +99,10 @@ struct Encoder {
     std::function<Bytes(const Bytes&)> encode;
 };
 
+void PrintTo(const Encoder& c, std::ostream* os) {
+    *os << c.name;
+}
+
 std::vector<Encoder> Encoders() {
     return {
         {"zlib1", [](const Bytes& d) { return ZlibDeflateRaw(d, 1); }},

@@ -2,6 +2,7 @@
 // bytes as a control wherever it agrees with this decoder; the cases where it does not are the
 // decoder's deliberate differences and say so.
 #include "archive/inflate/inflate_test_support.h"
+#include "test_support/case_names.h"
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,10 @@ struct StreamCase {
     std::optional<std::vector<std::size_t>> writes; // sizes of the single writes, where it matters
     Zlib zlib = Zlib::Agrees;
 };
+
+void PrintTo(const StreamCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 Bytes Repeat(char c, std::size_t n) {
     return Bytes(n, static_cast<std::uint8_t>(c));
@@ -389,11 +394,8 @@ TEST_P(InflateStreamTest, DecodesAsExpected) {
 
 INSTANTIATE_TEST_SUITE_P(HandBuilt, InflateStreamTest, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<StreamCase>& info) {
-                             std::string name;
-                             for (char ch : std::string(info.param.name)) {
-                                 name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-                             }
-                             return std::to_string(info.index) + "_" + name.substr(0, 60);
+                             return std::to_string(info.index) + "_" +
+                                    TestNameOf(info.param.name).substr(0, 60);
                          });
 
 } // namespace

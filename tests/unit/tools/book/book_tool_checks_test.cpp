@@ -24,6 +24,10 @@ struct FirstPageCase {
     const char* opensOn;
 };
 
+void PrintTo(const FirstPageCase& c, std::ostream* os) {
+    *os << c.title;
+}
+
 // The viewer opens the last entry whose path holds First; sorted by name, a sub-folder's index.html
 // would come after the root one and win.
 const FirstPageCase FirstPageCases[] = {
@@ -154,6 +158,10 @@ struct PasswordCase {
     bool warnsAboutCommandLine;
 };
 
+void PrintTo(const PasswordCase& c, std::ostream* os) {
+    *os << c.title;
+}
+
 const PasswordCase PasswordCases[] = {
     {"FromAFile", "Open Sesame\n", {"--password-file", "{F}"}, false, "Open Sesame", false},
     {"FromAFileWithCrLfAndMoreLines",
@@ -236,6 +244,10 @@ struct DamageCase {
     std::string (*damage)(const std::string& book, std::size_t start);
     const char* message; // "{B}" is the book's path
 };
+
+void PrintTo(const DamageCase& c, std::ostream* os) {
+    *os << c.title;
+}
 
 std::size_t LocalHeaderOf(const std::string& book, std::size_t start, const std::string& name) {
     return book.find(name, start) - 30;

@@ -64,6 +64,10 @@ struct ProtectionCase {
     std::vector<std::string> warnings;     // parts of warnings on stderr
 };
 
+void PrintTo(const ProtectionCase& c, std::ostream* os) {
+    *os << c.title;
+}
+
 const ProtectionCase ProtectionCases[] = {
     {"LineFeedPageAsksWhenPlain",
      LfPage,
@@ -209,6 +213,10 @@ struct ExcludeCase {
     std::vector<std::string> warnings;
 };
 
+void PrintTo(const ExcludeCase& c, std::ostream* os) {
+    *os << c.title;
+}
+
 const ExcludeCase ExcludeCases[] = {
     {"SphinxLeftovers",
      {"index.html", "_sources/index.rst.txt", "_sources/lib/os.rst.txt", ".buildinfo", ".doctrees/env.pickle",
@@ -271,6 +279,10 @@ struct LinkCase {
     std::vector<std::string> reported; // "file: 'reference' ..." as warned
     std::vector<std::string> notes;    // references that work only in another letter case
 };
+
+void PrintTo(const LinkCase& c, std::ostream* os) {
+    *os << c.title;
+}
 
 const LinkCase LinkCases[] = {
     {"EveryKindOfReference",

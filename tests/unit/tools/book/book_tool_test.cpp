@@ -432,6 +432,10 @@ struct ErrorCase {
     const char* message;
 };
 
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+    *os << c.title;
+}
+
 class BookToolErrorTest : public BookToolTest, public ::testing::WithParamInterface<ErrorCase> {};
 
 TEST_P(BookToolErrorTest, FailsWithAClearMessage) {

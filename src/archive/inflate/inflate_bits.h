@@ -2,6 +2,7 @@
 
 #include "archive/inflate/inflate_input.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -44,6 +45,12 @@ inline std::uint64_t LoadLittleEndian64(const std::uint8_t* p) {
     word = __builtin_bswap64(word);
 #endif
     return word;
+}
+
+// Whether a word refill at `next` has the 8 bytes it loads in hand before `end`. The fast loop's
+// input margin (EntryInput::kFastMargin) guarantees it; the loop asserts it at every refill.
+inline bool WordInHand(const std::uint8_t* next, const std::uint8_t* end) {
+    return end - next >= static_cast<std::ptrdiff_t>(sizeof(std::uint64_t));
 }
 
 // Refills from a whole word. Needs 8 readable bytes at `next`; takes (63 - count) / 8 of them,

@@ -8,6 +8,8 @@
 #include "archive/inflate/inflate_match.h"
 #include "archive/inflate/inflate_state.h"
 
+#include <cassert>
+
 namespace vellumark::archive::inflate_detail {
 
 namespace {
@@ -44,7 +46,9 @@ static_assert(2 * kLiteralLengthRootBits + kLiteralLengthRootBits +
 static_assert(kMaxCodeLength + 13 + kLiteralLengthRootBits <= BitBuffer::kRefilledAtLeast);
 
 // Decodes codes while enough input is in hand and the output has not reached the pieces' end
-// (each step then ends within the overflow after it). The next literal/length entry is looked up
+// (each step then ends within the overflow after it). The input margin is a checked fact: debug
+// builds assert at every word refill that its 8 bytes are in hand; release builds compile the
+// checks out, so they cost the decoder nothing there. The next literal/length entry is looked up
 // before the refill and the match copy that precede its use, so its load overlaps them.
 // Works on local copies of the cursors so the compiler can keep them in registers; they go back
 // into `s` on every exit. Result: true at the block's end-of-block code.
@@ -64,6 +68,7 @@ bool DecodeFast(InflateState& s, const DecodeTable& literalLength, const DecodeT
 
     bool endOfBlock = false;
     bool bad = false;
+    assert(WordInHand(in, s.in.end));
     RefillFromWord(b, in);
     std::uint32_t e = lengthTable[b.bits & lengthMask];
     do {
@@ -86,6 +91,7 @@ bool DecodeFast(InflateState& s, const DecodeTable& literalLength, const DecodeT
                 if (e & entry::kLiteral) {
                     literal = entry::Value(e);
                     e = lengthTable[b.bits & lengthMask];
+                    assert(WordInHand(in, s.in.end));
                     RefillFromWord(b, in);
                     *out++ = static_cast<std::uint8_t>(literal);
                     continue;
@@ -105,6 +111,7 @@ bool DecodeFast(InflateState& s, const DecodeTable& literalLength, const DecodeT
             if (e & entry::kLiteral) {
                 const std::uint32_t literal = entry::Value(e);
                 e = lengthTable[b.bits & lengthMask];
+                assert(WordInHand(in, s.in.end));
                 RefillFromWord(b, in);
                 *out++ = static_cast<std::uint8_t>(literal);
                 continue;
@@ -120,6 +127,7 @@ bool DecodeFast(InflateState& s, const DecodeTable& literalLength, const DecodeT
         // The distance's root entry needs no more bits than are held, and the refill after its
         // lookup leaves those bits as they are.
         e = distanceTable[b.bits & distanceMask];
+        assert(WordInHand(in, s.in.end));
         RefillFromWord(b, in);
         if (e & entry::kExceptional) {
             if (!(e & entry::kLink)) {
@@ -141,6 +149,7 @@ bool DecodeFast(InflateState& s, const DecodeTable& literalLength, const DecodeT
             break;
         }
         e = lengthTable[b.bits & lengthMask];
+        assert(WordInHand(in, s.in.end));
         RefillFromWord(b, in);
         out = CopyMatch(out, back, length);
     } while (in <= inLimit && out < outLimit);

@@ -47,7 +47,7 @@ BookConfig ReadBookConfig(const support::ProfileReader& profile, const std::stri
         if (!command.button) {
             continue; // keys of a button the toolbar does not have: read by no one
         }
-        auto& button = config.buttons[command.button->button];
+        auto& button = config.buttons[*command.button];
         button.visible = IsOn(profile.ReadString("Buttons", ShownKey(command), "1"));
         button.focusedPicture =
             PicturePath(profile.ReadString("Buttons", FocusPictureKey(command), ""), tempFolder);
@@ -80,7 +80,7 @@ std::map<ui::ToolbarButton, BookConfig::ButtonSettings> BookConfig::DesignedButt
     std::map<ui::ToolbarButton, ButtonSettings> buttons;
     for (const auto& command : Commands()) {
         if (command.button) {
-            buttons[command.button->button].caption = command.defaultCaption;
+            buttons[*command.button].caption = command.defaultCaption;
         }
     }
     return buttons;
@@ -102,13 +102,13 @@ void ApplyToolbarAndMenu(const BookConfig& config, ui::MainWindowView& window) {
         if (!command.button) {
             return nullptr;
         }
-        const auto found = config.buttons.find(command.button->button);
+        const auto found = config.buttons.find(*command.button);
         return found == config.buttons.end() ? nullptr : &found->second;
     };
     for (const auto& command : Commands()) {
         if (const auto* button = buttonOf(command)) {
-            window.SetButtonVisible(command.button->button, button->visible);
-            window.SetButtonCaption(command.button->button, button->caption);
+            window.SetButtonVisible(*command.button, button->visible);
+            window.SetButtonCaption(*command.button, button->caption);
         }
     }
     for (const auto& command : Commands()) {
@@ -133,8 +133,7 @@ void LoadButtonPictures(const BookConfig& config, const std::vector<std::string>
                         ui::MainWindowView& window) {
     const auto load = [&](ui::ButtonLook look) {
         for (const auto& command : Commands()) {
-            const auto found =
-                command.button ? config.buttons.find(command.button->button) : config.buttons.end();
+            const auto found = command.button ? config.buttons.find(*command.button) : config.buttons.end();
             if (found == config.buttons.end()) {
                 continue;
             }
@@ -144,7 +143,7 @@ void LoadButtonPictures(const BookConfig& config, const std::vector<std::string>
                                                                                   : settings.normalPicture);
             if (support::FileExists(path)) {
                 RequireUsableButtonPicture(path);
-                window.LoadButtonPicture(command.button->button, look, path);
+                window.LoadButtonPicture(*command.button, look, path);
             }
         }
     };

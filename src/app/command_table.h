@@ -25,30 +25,25 @@ struct KeyStroke {
 // How a key reads in a menu or a tooltip: "Ctrl+B", "Alt+Left", "Ctrl++".
 std::string KeyStrokeText(const KeyStroke& stroke);
 
-// A command's button on the toolbar.
-struct ToolbarPart {
-    ui::ToolbarButton button;
-    CommandHandler click;
-};
-
 // A command's item in the page area's context menu.
 struct MenuPart {
     ui::MenuItem item;
-    CommandHandler click;
     bool separatorAfter = false;
 };
 
-// Every command the viewer offers, declared once: what runs it, where the reader finds it, which
-// keys of the book's configuration name it, and the keys that run it. The toolbar, the context
-// menu, the shortcut keys, the configuration reading and the book tool's list of keys are all
-// made from this table.
+// Every command the viewer offers, declared once: the one handler that runs it, where the reader
+// finds it, which keys of the book's configuration name it, and the keys that run it. Its button,
+// its menu item and its keys all run that handler. The toolbar, the context menu, the shortcut
+// keys, the configuration reading and the book tool's list of keys are all made from this table.
 struct CommandDeclaration {
     // A short name that says which command it is (in messages and tests).
     const char* id;
-    std::optional<ToolbarPart> button;
-    std::optional<MenuPart> menu;
+    CommandHandler run;
+    // The command's button on the toolbar, if it has one.
+    std::optional<ui::ToolbarButton> button = std::nullopt;
+    std::optional<MenuPart> menu = std::nullopt;
     // The caption of the button and menu item when the book names none.
-    const char* defaultCaption;
+    const char* defaultCaption = "";
     // [Buttons] keys of the command: STEM shows or hides its button (only a command with a
     // button has it), STEMFocus and STEMNoFocus name its pictures, STEMText its caption. Empty:
     // none.
@@ -57,8 +52,6 @@ struct CommandDeclaration {
     const char* menuTextKey = "";
     // Keys that run the command, wherever the page or the window has the keyboard.
     std::span<const KeyStroke> keys = {};
-    // What the keys run: null, the menu item's own command.
-    CommandHandler keyCommand = nullptr;
     // The keys do nothing while this menu item is disabled; without one, the command's own item.
     std::optional<ui::MenuItem> keysFollow = std::nullopt;
     // The keys run the command only in full screen; otherwise they keep their usual meaning.
@@ -71,8 +64,7 @@ std::span<const CommandDeclaration> Commands();
 const CommandDeclaration& CommandOf(ui::MenuItem item);
 const CommandDeclaration& CommandOf(ui::ToolbarButton button);
 
-// What a key of the command runs, and the menu item whose disabling silences it (none: always).
-CommandHandler KeyCommandOf(const CommandDeclaration& command);
+// The menu item whose disabling silences the command's keys (none: always).
 std::optional<ui::MenuItem> KeyGateOf(const CommandDeclaration& command);
 
 // The button's [Buttons] keys; empty when the command has none.

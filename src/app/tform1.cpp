@@ -443,30 +443,11 @@ void TForm1::ShowDocument(const std::string& name) {
     impl_->services.browser.Navigate(name);
 }
 
-void TForm1::ExplorerButton1Click() {
-    SpeedButton1Click();
-}
-void TForm1::ExplorerButton2Click() {
-    SpeedButton2Click();
-}
-void TForm1::ExplorerButton3Click() {
-    Open1Click();
-}
-void TForm1::ExplorerButton4Click() {
-    SpeedButton6Click();
-}
-void TForm1::ExplorerButton5Click() {
-    SpeedButton5Click();
-}
-void TForm1::ExplorerButton7Click() {
-    SpeedButton3Click();
-}
-
 void TForm1::Back1Click() {
-    SpeedButton1Click();
+    impl_->services.browser.GoBack();
 }
 void TForm1::Forward1Click() {
-    SpeedButton2Click();
+    impl_->services.browser.GoForward();
 }
 
 void TForm1::Open1Click() {
@@ -499,13 +480,26 @@ void TForm1::OpenFileOrBook(const std::string& name) {
 }
 
 void TForm1::Home1Click() {
-    SpeedButton6Click();
+    ShowDocument(impl_->state.StartPage);
 }
 void TForm1::Search1Click() {
-    SpeedButton5Click();
+    if (!impl_->WaitForWholeBook()) {
+        return;
+    }
+    impl_->services.search.ShowSearchDialog();
 }
 void TForm1::Print1Click() {
-    SpeedButton4Click();
+    if (!impl_->state.PrintingAllowed) {
+        impl_->services.boxes.ShowMessage(PrintingDisabledText, "Information", ui::MessageKind::Information,
+                                          ui::MessageButtons::Ok);
+        return;
+    }
+    auto& state = impl_->state;
+    const std::string folder =
+        DialogStartFolder(FolderPart(state.LastPrintFile), state.HomeFolder, state.TempFolder);
+    if (const auto printed = impl_->services.browser.Print(folder)) {
+        state.LastPrintFile = *printed;
+    }
 }
 
 void TForm1::SelectAll1Click() {
@@ -533,7 +527,7 @@ void TForm1::About2Click() {
     About1Click();
 }
 void TForm1::Exit1Click() {
-    SpeedButton3Click();
+    impl_->services.window.RequestTermination();
 }
 
 void TForm1::ReloadPage() {
@@ -594,40 +588,6 @@ void TForm1::History1Click() {
     if (answer.chosen) {
         impl_->GoToChosenPage(*this, reading.VisitedPath(*answer.chosen));
     }
-}
-
-void TForm1::SpeedButton1Click() {
-    impl_->services.browser.GoBack();
-}
-void TForm1::SpeedButton2Click() {
-    impl_->services.browser.GoForward();
-}
-void TForm1::SpeedButton3Click() {
-    impl_->services.window.RequestTermination();
-}
-
-void TForm1::SpeedButton4Click() {
-    if (!impl_->state.PrintingAllowed) {
-        impl_->services.boxes.ShowMessage(PrintingDisabledText, "Information", ui::MessageKind::Information,
-                                          ui::MessageButtons::Ok);
-        return;
-    }
-    auto& state = impl_->state;
-    const std::string folder =
-        DialogStartFolder(FolderPart(state.LastPrintFile), state.HomeFolder, state.TempFolder);
-    if (const auto printed = impl_->services.browser.Print(folder)) {
-        state.LastPrintFile = *printed;
-    }
-}
-
-void TForm1::SpeedButton5Click() {
-    if (!impl_->WaitForWholeBook()) {
-        return;
-    }
-    impl_->services.search.ShowSearchDialog();
-}
-void TForm1::SpeedButton6Click() {
-    ShowDocument(impl_->state.StartPage);
 }
 
 bool TForm1::WebBrowser_V11BeforeNavigate(const std::string& url) {

@@ -64,15 +64,8 @@ public:
     // against the current directory). Folders and missing files are ignored silently.
     void ShowDocument(const std::string& name);
 
-    // Toolbar buttons.
-    void ExplorerButton1Click(); // Back
-    void ExplorerButton2Click(); // Forward
-    void ExplorerButton3Click(); // Open
-    void ExplorerButton4Click(); // Home
-    void ExplorerButton5Click(); // Search
-    void ExplorerButton7Click(); // Exit
-
-    // Context-menu items of the page area (same effects as the buttons).
+    // The commands of the toolbar, the page area's context menu and the shortcut keys: one handler
+    // each, which its button, its menu item and its keys all run (see command_table.h).
     void Back1Click();
     void Forward1Click();
     void Open1Click();
@@ -105,14 +98,6 @@ public:
     // search dialog's phrase without showing the dialog (and shows it while it has no phrase).
     void ReloadPage();
     void RepeatFind();
-
-    // The shared commands behind the buttons and menu items.
-    void SpeedButton1Click(); // Back
-    void SpeedButton2Click(); // Forward
-    void SpeedButton3Click(); // Exit
-    void SpeedButton4Click(); // Print
-    void SpeedButton5Click(); // Search
-    void SpeedButton6Click(); // Home
 
     // Browser events, addresses as local paths. Before-navigate comes for every navigation
     // (frames too) before the file is read; document-committed when the browser has begun showing

@@ -132,7 +132,7 @@ void MainWindow::BuildToolbar() {
         if (!command.button) {
             continue;
         }
-        const ui::ToolbarButton id = command.button->button;
+        const ui::ToolbarButton id = *command.button;
         auto* button = new ToolbarButton(toolbar_, wxPoint(left, kButtonTop),
                                          wxSize(kButtonWidth, kButtonHeight), command.defaultCaption);
         left += kButtonWidth + kButtonSpacing;
@@ -140,9 +140,9 @@ void MainWindow::BuildToolbar() {
             ButtonPictureFromBytes(app::BuiltinButtonPicture(id, ui::ButtonLook::Normal)));
         button->SetFocusedPicture(
             ButtonPictureFromBytes(app::BuiltinButtonPicture(id, ui::ButtonLook::Focused)));
-        button->Bind(wxEVT_BUTTON, [this, click = command.button->click](wxCommandEvent&) {
+        button->Bind(wxEVT_BUTTON, [this, run = command.run](wxCommandEvent&) {
             if (form_ != nullptr) {
-                RunCommand([&] { (form_->*click)(); });
+                RunCommand([&] { (form_->*run)(); });
             }
         });
         button->SetToolTip(ButtonTip(id, command.defaultCaption));
@@ -200,7 +200,7 @@ void MainWindow::BuildMenu() {
                 .emplace_back(WxModifiers(stroke.modifiers), WxKey(stroke.key), id);
             frame_->Bind(
                 wxEVT_MENU,
-                [this, run = app::KeyCommandOf(command), gate = app::KeyGateOf(command)](wxCommandEvent&) {
+                [this, run = command.run, gate = app::KeyGateOf(command)](wxCommandEvent&) {
                     if (form_ == nullptr || (gate && !menu_->IsEnabled(menuIds_.at(*gate)))) {
                         return;
                     }
@@ -228,7 +228,7 @@ void MainWindow::RunMenuCommand(ui::MenuItem item) {
     if (form_ == nullptr || !menu_->IsEnabled(menuIds_.at(item))) {
         return;
     }
-    RunCommand([&] { (form_->*app::CommandOf(item).menu->click)(); });
+    RunCommand([&] { (form_->*app::CommandOf(item).run)(); });
 }
 
 void MainWindow::RunCommand(const std::function<void()>& command) {

@@ -1,4 +1,5 @@
 #include "app/about_text.h"
+#include "app/command_table.h"
 
 #include "app/viewer_fixture.h"
 
@@ -20,6 +21,9 @@ protected:
         std::filesystem::create_directory(startDir / "folder.htm");
         state.StartPage = pageA;
     }
+    // What the window runs for a click on the button.
+    void Click(ui::ToolbarButton button) { (Form().*CommandOf(button).run)(); }
+
     std::string pageA, pageB;
     testing::TempFolder home;
 };
@@ -43,9 +47,9 @@ TEST_F(CommandsTest, ShowDocumentShowsOnlyExistingFiles) {
 }
 
 TEST_F(CommandsTest, BackAndForwardGoToTheBrowsersHistoryFromButtonAndMenu) {
-    Form().ExplorerButton1Click();
+    Click(ui::ToolbarButton::Back);
     Form().Back1Click();
-    Form().ExplorerButton2Click();
+    Click(ui::ToolbarButton::Forward);
     Form().Forward1Click();
     EXPECT_EQ(browser.calls, (Calls{"GoBack", "GoBack", "GoForward", "GoForward"}));
 }
@@ -97,7 +101,7 @@ TEST_F(CommandsTest, FullScreenHidesTheToolbarAndGivesTheWindowBackAsItWas) {
 
 TEST_F(CommandsTest, ABrowserFailureLeavesTheHandler) {
     browser.failNext = true;
-    EXPECT_THROW(Form().ExplorerButton1Click(), std::runtime_error);
+    EXPECT_THROW(Click(ui::ToolbarButton::Back), std::runtime_error);
     browser.failNext = true;
     EXPECT_THROW(Form().ShowDocument(pageA), std::runtime_error);
     EXPECT_EQ(state.CurrentFile, pageA);
@@ -105,7 +109,7 @@ TEST_F(CommandsTest, ABrowserFailureLeavesTheHandler) {
 
 TEST_F(CommandsTest, HomeShowsTheStartPage) {
     Form().ShowDocument(pageB);
-    Form().ExplorerButton4Click();
+    Click(ui::ToolbarButton::Home);
     Form().Home1Click();
     EXPECT_EQ(browser.navigated, (Calls{pageB, pageA, pageA}));
     EXPECT_EQ(state.CurrentFile, pageA);
@@ -117,7 +121,7 @@ TEST_F(CommandsTest, AHandedOverFileBecomesHomeEvenWhenItIsMissing) {
     EXPECT_EQ(browser.navigated, Calls{pageB});
 
     Form().OpenHandedOverFile(startDir / "gone.htm");
-    Form().ExplorerButton4Click();
+    Click(ui::ToolbarButton::Home);
     EXPECT_EQ(state.StartPage, startDir / "gone.htm");
     EXPECT_EQ(state.CurrentFile, startDir / "gone.htm");
     EXPECT_EQ(browser.navigated, Calls{pageB});
@@ -126,7 +130,7 @@ TEST_F(CommandsTest, AHandedOverFileBecomesHomeEvenWhenItIsMissing) {
 TEST_F(CommandsTest, OpenShowsTheChosenFileAndOffersItAgainInItsFolder) {
     state.HomeFolder = home.path();
     dialogs.openAnswers = {pageB, std::nullopt, startDir / "a.htm"};
-    Form().ExplorerButton3Click();
+    Click(ui::ToolbarButton::Open);
     Form().Open1Click(); // cancelled: nothing is opened
     Form().Open1Click();
     EXPECT_EQ(browser.navigated, (Calls{pageB, pageA}));
@@ -245,7 +249,7 @@ TEST_F(CommandsTest, StopSoundSearchAboutAndExit) {
     Form().StopSound1Click();
     EXPECT_EQ(browser.calls, Calls{"StopSound"});
 
-    Form().ExplorerButton5Click();
+    Click(ui::ToolbarButton::Search);
     Form().Search1Click();
     EXPECT_EQ(search.shown, 2);
     Form().RepeatFind();
@@ -267,7 +271,7 @@ TEST_F(CommandsTest, StopSoundSearchAboutAndExit) {
     }
     boxes.shown.clear();
 
-    Form().ExplorerButton7Click();
+    Click(ui::ToolbarButton::Exit);
     Form().Exit1Click();
     EXPECT_EQ(window.terminationRequests, 2);
 }

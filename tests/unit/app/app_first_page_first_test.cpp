@@ -56,7 +56,7 @@ TEST_F(FirstPageFirstTest, TheFirstPageHasWhatItLoadsAndNothingMore) {
     EXPECT_TRUE(ReadFile(Private("docs/later.htm")).starts_with("<p>LATER, stored last</p>"));
 
     Form().WebBrowser_V11NavigateComplete(Private("docs/start.htm"));
-    Form().SpeedButton5Click();
+    Form().Search1Click();
     EXPECT_EQ(search.shown, 1);
     EXPECT_TRUE(Written("other/page.htm")) << "the search waits for the whole book";
     Form().FormDestroy();
@@ -70,7 +70,7 @@ TEST_F(FirstPageFirstTest, WhatNeedsTheRestWaitsForTheWholeBook) {
         const char* what;
         std::function<void(TForm1&)> act;
     } cases[] = {
-        {"the search", [](TForm1& form) { form.SpeedButton5Click(); }},
+        {"the search", [](TForm1& form) { form.Search1Click(); }},
         {"find again", [](TForm1& form) { form.RepeatFind(); }},
         {"the list of pages", [](TForm1& form) { form.FindInPages1Click(); }},
         {"the Open dialog", [](TForm1& form) { form.Open1Click(); }},

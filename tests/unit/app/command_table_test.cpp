@@ -21,13 +21,11 @@ TEST(CommandTable, EveryButtonItemAndKeyBelongsToOneCommand) {
         SCOPED_TRACE(command.id);
         EXPECT_TRUE(ids.insert(command.id).second);
         if (command.button) {
-            EXPECT_TRUE(buttons.insert(command.button->button).second);
-            EXPECT_NE(command.button->click, nullptr);
-            EXPECT_EQ(&CommandOf(command.button->button), &command);
+            EXPECT_TRUE(buttons.insert(*command.button).second);
+            EXPECT_EQ(&CommandOf(*command.button), &command);
         }
         if (command.menu) {
             EXPECT_TRUE(items.insert(command.menu->item).second);
-            EXPECT_NE(command.menu->click, nullptr);
             EXPECT_EQ(&CommandOf(command.menu->item), &command);
         }
         int shownInMenu = 0;
@@ -36,9 +34,7 @@ TEST(CommandTable, EveryButtonItemAndKeyBelongsToOneCommand) {
             shownInMenu += stroke.shownInMenu ? 1 : 0;
         }
         EXPECT_LE(shownInMenu, command.menu ? 1 : 0);
-        if (!command.keys.empty()) {
-            EXPECT_NE(KeyCommandOf(command), nullptr);
-        }
+        EXPECT_NE(command.run, nullptr);
     }
     EXPECT_EQ(buttons.size(), 6u);
     EXPECT_EQ(items.size(), 19u);
@@ -50,7 +46,7 @@ TEST(CommandTable, ButtonsAndItemsInTheirDesignedOrder) {
     std::vector<MenuItem> items;
     for (const auto& command : Commands()) {
         if (command.button) {
-            buttons.push_back(command.button->button);
+            buttons.push_back(*command.button);
         }
         if (command.menu) {
             items.push_back(command.menu->item);
@@ -81,24 +77,6 @@ TEST(CommandTable, KeysReadAsTheDesktopWritesThem) {
     };
     for (const auto& c : cases) {
         EXPECT_EQ(KeyStrokeText(c.stroke), c.text);
-    }
-}
-
-// A key silenced with its menu item: F3 goes with Search, F5 with nothing.
-TEST(CommandTable, KeysFollowTheirMenuItem) {
-    for (const auto& command : Commands()) {
-        SCOPED_TRACE(command.id);
-        const std::string id = command.id;
-        // Escape leaves full screen and is left alone everywhere else.
-        EXPECT_EQ(command.keysOnlyInFullScreen, id == "LeaveFullScreen");
-        if (id == "Reload" || id == "LeaveFullScreen") {
-            EXPECT_FALSE(KeyGateOf(command).has_value());
-        } else if (id == "RepeatFind") {
-            EXPECT_EQ(KeyGateOf(command), MenuItem::Search1);
-        } else if (command.menu) {
-            EXPECT_EQ(KeyGateOf(command), command.menu->item);
-            EXPECT_EQ(KeyCommandOf(command), command.menu->click);
-        }
     }
 }
 

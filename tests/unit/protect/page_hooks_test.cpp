@@ -108,6 +108,24 @@ TEST_F(ProtectPageHooksTest, NavigatingAgainBeforeCompletionKeepsTheStoredBytes)
     EXPECT_EQ(ReadFile(page), stored);
 }
 
+// A page with a page password visited again before its first load ended (a reload, a second
+// click on its link) asks again: the reader's answer was for that visit, and the page is worked
+// out afresh from its stored bytes, never from the text the first visit made readable.
+TEST_F(ProtectPageHooksTest, APasswordPageVisitedTwiceBeforeItsLoadEndsAsksTwice) {
+    const std::string stored = EncryptPageBytes("<html>\r\n<!-- PASSWORD=\"gate\" -->\r\n<p>inside</p>");
+    const std::string page = Page("locked.htm", stored);
+    inputs.answers = {std::string("gate"), std::string("wrong")};
+    boxes.answers = {MessageAnswer::No};
+    hooks.BeforeNavigate(page);
+    EXPECT_EQ(ReadFile(page), "<html>\r\n" + Masked + "\r\n<p>inside</p>\r\n");
+    hooks.BeforeNavigate(page);
+    EXPECT_EQ(inputs.shown.size(), 2u);
+    EXPECT_EQ(ReadFile(page), "<html>\r\nInvalid Password\r\n")
+        << "the second answer holds for the second visit";
+    hooks.RestoreAllPending();
+    EXPECT_EQ(ReadFile(page), stored);
+}
+
 TEST_F(ProtectPageHooksTest, FilesOutsideTheExtractionFolderAreNeverModified) {
     const std::string outsideBytes = EncryptPageBytes("<!--PASSWORD=\"pw\"-->");
     const std::string outside = root / "reader.htm";

@@ -2,6 +2,7 @@
 
 #include "support/stale_folders.h"
 #include "test_support/temp_folder.h"
+#include "test_support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -59,9 +60,7 @@ TEST(StaleFolderSweep, StopsWhenTheViewerEnds) {
         }
         return false;
     });
-    while (!started) {
-        std::this_thread::yield();
-    }
+    EXPECT_TRUE(testing::HoldsWithin(std::chrono::seconds(10), [&] { return started.load(); }));
     stopping = true;
     shutDown.Stop();
     EXPECT_TRUE(std::filesystem::exists(dead + "/" + support::FolderInUseMarker));

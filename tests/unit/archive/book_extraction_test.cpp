@@ -2,6 +2,7 @@
 #include "test_support/archive_fixture.h"
 #include "test_support/compressors.h"
 #include "test_support/process_runner.h"
+#include "test_support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -174,9 +175,9 @@ TEST_F(BookExtractionTest, AStopEndsTheRestAndEveryWait) {
         extraction.ExtractRest(2);
         restEnded = true;
     });
-    while (!testing::Exists(Root() + "/zeros0.bin")) {
-        std::this_thread::yield();
-    }
+    EXPECT_TRUE(testing::HoldsWithin(std::chrono::seconds(60), [&] {
+        return testing::Exists(Root() + "/zeros0.bin");
+    })) << "the rest of the book never began";
     extraction.Stop();
     extraction.Ensure("zeros5.bin");
     rest.join();

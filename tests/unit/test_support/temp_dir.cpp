@@ -1,5 +1,7 @@
 #include "test_support/temp_dir.h"
 
+#include "test_support/wait_until.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -107,14 +109,7 @@ std::vector<std::string> ListTree(const std::string& folder) {
 }
 
 bool GoesSoon(const std::string& path) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::filesystem::exists(path)) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
+    return HoldsWithin(std::chrono::seconds(10), [&] { return !std::filesystem::exists(path); });
 }
 
 } // namespace vellumark::testing

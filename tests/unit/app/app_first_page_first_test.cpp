@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 namespace vellumark::app {
 namespace {
@@ -139,6 +141,26 @@ TEST_F(FirstPageFirstTest, ClosingDuringTheRestRemovesEverything) {
     Form().WebBrowser_V11NavigateComplete(Private("index.html"));
     Form().FormDestroy();
     EXPECT_FALSE(std::filesystem::exists(state.TempFolder));
+}
+
+// Closing stops writing the rest of the book: nothing is written once the close has returned, and
+// an entry the rest had not reached is never written. The folder is left to its caller here, as
+// the viewer leaves it, so what the rest wrote stays to be seen. Two big entries come before the
+// late one, so the rest is still writing when the close comes.
+TEST_F(FirstPageFirstTest, ClosingStopsWritingTheRestOfTheBook) {
+    WriteBook({{"index.html", "<p>first</p>"},
+               {"zeros0.bin", std::string(std::size_t{32} << 20, '\0')},
+               {"zeros1.bin", std::string(std::size_t{32} << 20, '\0')},
+               {"late.htm", "<p>late</p>"}});
+    state.CallerRemovesTempFolder = true;
+    Form().FormCreate();
+    Form().WebBrowser_V11NavigateComplete(Private("index.html"));
+    Form().FormDestroy();
+    const std::vector<std::string> closed = testing::ListTree(state.TempFolder);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(testing::ListTree(state.TempFolder), closed) << "written after the close";
+    form.reset();
+    EXPECT_FALSE(Written("late.htm"));
 }
 
 } // namespace

@@ -51,15 +51,17 @@ void DeleteQuietly(const std::string& path) {
 struct TForm1::Impl {
     Impl(ViewerState& state, const TForm1Services& services)
         : state(state), services(services),
-          pageHooks(services.boxes, services.inputs, state.TempFolder, state.TempFolder,
-                    protect::PagePasswordStorePath(state.PagePasswordFolder),
-                    [&window = services.window, &state] {
-                        window.KeepResponsive();
-                        // A large page holds the interface thread: a viewer asked to end stops it.
-                        if (state.EndRequested && state.EndRequested()) {
-                            throw protect::DecryptStopped();
-                        }
-                    }) {}
+          pageHooks(
+              services.boxes, services.inputs, state.TempFolder, state.TempFolder,
+              protect::PagePasswordStorePath(state.PagePasswordFolder),
+              [&window = services.window, &state] {
+                  window.KeepResponsive();
+                  // A large page holds the interface thread: a viewer asked to end stops it.
+                  if (state.EndRequested && state.EndRequested()) {
+                      throw protect::DecryptStopped();
+                  }
+              },
+              services.clock) {}
     // The rest's thread uses the reference settler: it ends first.
     ~Impl() {
         if (files) {

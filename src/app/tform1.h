@@ -3,6 +3,7 @@
 #include "app/viewer_state.h"
 #include "browser_control/browser_control.h"
 #include "browser_control/browser_events.h"
+#include "protect/page_hooks.h"
 #include "ui/dialogs.h"
 #include "ui/input_box.h"
 #include "ui/main_window_view.h"
@@ -26,6 +27,8 @@ struct TForm1Services {
     ui::SearchDialogService& search;
     ui::PhraseListService& phraseList;
     ui::PageListService& pageLists;
+    // The time now, by which readable pages are due back (the steady clock unless given).
+    protect::SteadyClock clock = {};
 };
 
 // The main window's logic: start-up and shutdown, the configuration it applies, the viewer

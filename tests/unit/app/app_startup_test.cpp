@@ -533,6 +533,33 @@ TEST_F(StartupTest, ProtectedPagesAreShownReadableAndPutBackAfterLoading) {
     Form().FormDestroy();
 }
 
+// A decrypted page goes back on disk once its time is up, whatever the page does: here the view
+// starts and never reports the page parsed, loaded or failed. The view's timer wakes the logic at
+// the deadline it was given; an early wake leaves the page readable.
+TEST_F(StartupTest, ADecryptedPageGoesBackOnDiskOnceItsDeadlinePasses) {
+    const std::string plain = "<html>\r\n<p>secret words</p>\r\n</html>\r\n";
+    const std::string stored = protect::EncryptPageBytes(plain);
+    WriteBook({{"index.html", stored}});
+    auto now = std::chrono::steady_clock::now();
+    clock = [&now] { return now; };
+    Form().FormCreate();
+    const std::string page = Private("index.html");
+    Form().WebBrowser_V11BeforeNavigate(page);
+    Form().WebBrowser_V11DocumentCommitted(page);
+    ASSERT_EQ(ReadFile(page), plain);
+    ASSERT_FALSE(browser.readDeadlines.empty());
+    const auto due = browser.readDeadlines.back();
+    EXPECT_LE(due, protect::ReadablePageLimit);
+
+    now += due - std::chrono::milliseconds(1);
+    Form().WebBrowser_V11ReadDeadlinePassed();
+    EXPECT_EQ(ReadFile(page), plain) << "woken before its time";
+    now += std::chrono::milliseconds(1);
+    Form().WebBrowser_V11ReadDeadlinePassed();
+    EXPECT_EQ(ReadFile(page), stored);
+    Form().FormDestroy();
+}
+
 // The page view reports through the events interface alone; each event runs its browser handler.
 TEST_F(StartupTest, ThePageViewsEventsRunTheBrowserHandlers) {
     const std::string plain = "<html>\r\n<p>secret words</p>\r\n</html>\r\n";

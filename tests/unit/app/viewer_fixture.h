@@ -56,9 +56,9 @@ protected:
 
     app::TForm1& Form() {
         if (!form) {
-            form = std::make_unique<app::TForm1>(
-                state,
-                app::TForm1Services{window, browser, boxes, inputs, dialogs, search, phraseList, pageLists});
+            form = std::make_unique<app::TForm1>(state,
+                                                 app::TForm1Services{window, browser, boxes, inputs, dialogs,
+                                                                     search, phraseList, pageLists, clock});
         }
         return *form;
     }
@@ -86,6 +86,8 @@ protected:
     FakeSearchDialog search;
     FakePhraseList phraseList;
     FakePageList pageLists;
+    // The time the form sees; unset, the steady clock. Set before the form is made.
+    protect::SteadyClock clock;
     std::unique_ptr<app::TForm1> form;
 };
 

@@ -11,6 +11,7 @@
 #include "support/stale_folders.h"
 #include "test_support/pictures.h"
 #include "test_support/process_runner.h"
+#include "test_support/wait_until.h"
 
 #include <gtest/gtest.h>
 
@@ -427,7 +428,11 @@ TEST_F(StartupTest, FoldersOfKilledViewersGoOnceTheFirstPageHasLoaded) {
 
     const std::string later = deadViewerFolder("vellumark-dead02");
     Form().WebBrowser_V11NavigateComplete(Private("index.html"));
-    EXPECT_TRUE(std::filesystem::exists(later)) << "once per viewer";
+    // A second removal would run on a thread of its own: the folder must outlast the time such a
+    // removal takes, not merely the call that would have started it.
+    EXPECT_FALSE(testing::HoldsWithin(std::chrono::milliseconds(500), [&] {
+        return !std::filesystem::exists(later);
+    })) << "once per viewer";
     Form().FormDestroy();
 }
 

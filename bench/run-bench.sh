@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the benchmarks with the viewer (Release, in build-bench) and runs every one of them, then
 # every other bench/*.sh script, which build what they measure in the same folder (among them
-# phrase_search.sh: vellumark-book search against grep -rliF on the python3-doc book; extraction.sh:
+# phrase_search.sh: vellumark-book search against grep -rliF on the python3-doc book; phrase_list.sh:
+# the viewer's list of pages holding a phrase against grep -rliF on a 730 MB tree, and how soon its
+# first row shows on python3-doc; extraction.sh:
 # vellumark-book extract against bsdtar and unzip; big_book_first_page.sh: the first page of a
 # 730 MB book against a 67 MB one; inflate_bench: the decoder against zlib and libdeflate). The HTML corpus
 # comes from Debian's python3-doc, installed when missing, as are the programs the scripts use.

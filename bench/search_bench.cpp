@@ -70,6 +70,9 @@ public:
     void StopSound() override {}
     void SetTextSelectionEnabled(bool) override {}
     void SetReadDeadline(std::chrono::milliseconds) override {}
+    void FindInPage(const std::string&) override {}
+    void FindAgainInPage(bool) override {}
+    void EndFindInPage() override {}
     std::string navigated;
 };
 

@@ -38,7 +38,7 @@ using B = ui::ToolbarButton;
 using M = ui::MenuItem;
 using F = TForm1;
 
-const std::array<CommandDeclaration, 22> kCommands{{
+const std::array<CommandDeclaration, 23> kCommands{{
     {.id = "Back",
      .run = &F::Back1Click,
      .button = B::Back,
@@ -142,6 +142,11 @@ const std::array<CommandDeclaration, 22> kCommands{{
      .menu = MenuPart{.item = M::FindInPages1},
      .defaultCaption = "Find in All Pages...",
      .keys = kFindInPagesKeys},
+    // Its key, "/", is the page's: the page tells it apart from a "/" typed into a text field.
+    {.id = "FindInPage",
+     .run = &F::FindInPage1Click,
+     .menu = MenuPart{.item = M::FindInPage1},
+     .defaultCaption = "Find in Page..."},
     {.id = "AddBookmark",
      .run = &F::AddBookmark1Click,
      .menu = MenuPart{.item = M::AddBookmark1},

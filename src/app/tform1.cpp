@@ -14,6 +14,7 @@
 #include "app/file_not_found.h"
 #include "app/first_page.h"
 #include "app/full_screen.h"
+#include "app/page_find.h"
 #include "app/password_gate.h"
 #include "app/path_checks.h"
 #include "app/reading_places.h"
@@ -61,7 +62,8 @@ struct TForm1::Impl {
                       throw protect::DecryptStopped();
                   }
               },
-              services.clock) {}
+              services.clock),
+          pageFind(services.findBar, services.browser) {}
     // The rest's thread uses the reference settler: it ends first.
     ~Impl() {
         if (files) {
@@ -227,6 +229,7 @@ struct TForm1::Impl {
     // The book's configuration leaves the Back and Forward items enabled (their buttons shown).
     bool backItemAllowed = true;
     bool forwardItemAllowed = true;
+    PageFind pageFind;
     // The book the zoom is kept for; empty without a book (nothing is kept then).
     std::string bookIdentity;
     bool zoomSaveFailed = false;
@@ -592,6 +595,30 @@ void TForm1::History1Click() {
     }
 }
 
+void TForm1::FindInPage1Click() {
+    impl_->pageFind.Open();
+}
+
+void TForm1::FindBarTextChanged() {
+    impl_->pageFind.TextChanged();
+}
+
+void TForm1::FindBarNext() {
+    impl_->pageFind.Next();
+}
+
+void TForm1::FindBarPrevious() {
+    impl_->pageFind.Previous();
+}
+
+void TForm1::FindBarClosed() {
+    impl_->pageFind.Close();
+}
+
+void TForm1::FoundInPage(std::size_t matches) {
+    impl_->pageFind.Found(matches);
+}
+
 bool TForm1::WebBrowser_V11BeforeNavigate(const std::string& url) {
     // An address in another letter case (a link the scan missed, or one a script made) gets its
     // link before the file is read, and its page is scanned before the hooks rewrite it.
@@ -628,6 +655,8 @@ void TForm1::WebBrowser_V11NavigateComplete(const std::string& url) {
     impl_->LoadEnded();
     impl_->shownPage = url;
     impl_->reading.PageShown(url, impl_->services.browser.ShownTitle());
+    // With the find bar open, the new page is searched for its text as well.
+    impl_->pageFind.PageLoaded();
 }
 
 void TForm1::WebBrowser_V11NavigateError(const std::string& url) {

@@ -5,6 +5,7 @@
 #include "browser_control/browser_events.h"
 #include "protect/page_hooks.h"
 #include "ui/dialogs.h"
+#include "ui/find_bar_view.h"
 #include "ui/input_box.h"
 #include "ui/main_window_view.h"
 #include "ui/message_box.h"
@@ -27,6 +28,7 @@ struct TForm1Services {
     ui::SearchDialogService& search;
     ui::PhraseListService& phraseList;
     ui::PageListService& pageLists;
+    ui::FindBarView& findBar;
     // The time now, by which readable pages are due back (the steady clock unless given).
     protect::SteadyClock clock = {};
 };
@@ -96,6 +98,13 @@ public:
     void AddBookmark1Click();
     void Bookmarks1Click();
     void History1Click();
+    // Find in the page shown: "Find in Page..." and "/" in the page open the find bar; the bar's
+    // text changes, Enter (next), Shift+Enter (previous) and Escape (close) come from the window.
+    void FindInPage1Click();
+    void FindBarTextChanged();
+    void FindBarNext();
+    void FindBarPrevious();
+    void FindBarClosed();
 
     // Keys of their own: F5 loads the shown page again; F3 finds the next page holding the
     // search dialog's phrase without showing the dialog (and shows it while it has no phrase).
@@ -155,6 +164,7 @@ private:
     void HistoryChanged() override { WebBrowser_V11HistoryChanged(); }
     // The viewer has one page area: a link meant for a new window opens in it.
     bool NewWindowRequested(const std::string& /*path*/) override { return true; }
+    void FoundInPage(std::size_t matches) override;
 
     // What Open and a drop do with a file: a book file opens in a window of its own, anything else
     // here (ShowDocument).

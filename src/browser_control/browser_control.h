@@ -46,6 +46,16 @@ public:
     // 100%) down from its top, or as far as it goes.
     virtual void ScrollNextPageTo(long top) = 0;
 
+    // Finds `text` in the shown page and its frames, letter case aside: every match is marked and
+    // the first is scrolled into sight. BrowserEvents::FoundInPage answers with the number of
+    // matches. An empty text unmarks everything.
+    virtual void FindInPage(const std::string& text) = 0;
+    // Shows the next match of the text found last (the previous one when `backwards`), going round
+    // at the end; answered through BrowserEvents::FoundInPage too.
+    virtual void FindAgainInPage(bool backwards) = 0;
+    // Unmarks the matches of the find in the page.
+    virtual void EndFindInPage() = 0;
+
     // Prints the shown page through the print dialog; what the reader answers is the dialog's
     // business. Printing to a file proposes a file in `outputFolder`. Returns the path of the
     // file the page went to when the reader printed to a file, nothing otherwise.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace vellumark::browser_control {
@@ -49,6 +50,10 @@ public:
     // A page asked to open `path` in a new window. Answers whether the view shows it in its own
     // page area instead (through BeforeNavigate like any other page); otherwise nothing opens.
     virtual bool NewWindowRequested(const std::string& path) = 0;
+
+    // The answer to each BrowserControl::FindInPage and FindAgainInPage, in the order asked: how
+    // many matches the page and its frames hold (0: none).
+    virtual void FoundInPage(std::size_t matches) = 0;
 };
 
 } // namespace vellumark::browser_control

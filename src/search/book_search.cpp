@@ -1,14 +1,11 @@
 #include "search/book_search.h"
 
 #include "archive/entry_plan.h"
-#include "archive/find_pattern.h"
-#include "search/listed_page.h"
-#include "search/page_text.h"
 #include "search/phrase_list.h"
+#include "search/reader_text.h"
 #include "support/paths.h"
 
 #include <algorithm>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -21,53 +18,30 @@ namespace {
 
 // What searching one entry found.
 struct EntryFinding {
-    bool found = false;
-    std::string title; // only when the page matches
-    bool asksPassword = false;
+    std::optional<PageFinding> found;
 };
 
-// Searches one page's bytes as they are decoded, keeping only its head, and leaves its title behind
-// when it matches.
+// Keeps a page's bytes as they are decoded (up to the size a page is searched in) and, once the
+// page is whole, leaves behind what it holds of the phrase.
 class PageScanOutput : public archive::DecodedOutput {
 public:
-    PageScanOutput(const std::string& item, const std::string& phrase,
-                   const std::optional<std::string>& codePagePhrase, EntryFinding& finding)
-        : item_(item), scanner_(phrase), codePageScanner_(codePagePhrase.value_or(std::string())),
-          finding_(finding) {}
-    ~PageScanOutput() override {
-        // A page that holds only the Windows-1252 form was written in that code page.
-        finding_.found = scanner_.Found() || codePageScanner_.Found();
-        // The title is made here, so that a page found keeps a short title, not its head.
-        if (finding_.found) {
-            unanswered_.Finish();
-            const ListedPage listed = ListPage(item_, head_, unanswered_, !scanner_.Found());
-            finding_.title = listed.title;
-            finding_.asksPassword = listed.asksPassword;
-        }
-    }
+    PageScanOutput(const std::string& item, const std::string& matchForm, EntryFinding& finding)
+        : item_(item), matchForm_(matchForm), finding_(finding) {}
+    ~PageScanOutput() override { finding_.found = FindInPage(item_, page_, matchForm_, IsHtmlPage(item_)); }
     PageScanOutput(const PageScanOutput&) = delete;
     PageScanOutput& operator=(const PageScanOutput&) = delete;
 
     void Write(const std::uint8_t* data, std::size_t n) override {
-        if (head_.size() < kTitleHead) {
-            head_.append(reinterpret_cast<const char*>(data), std::min(n, kTitleHead - head_.size()));
-        }
-        scanner_.Feed({data, n});
-        codePageScanner_.Feed({data, n});
-        if (unansweredOpen_) {
-            unansweredOpen_ = unanswered_.Feed({reinterpret_cast<const char*>(data), n});
+        if (page_.size() < kLargestSearchedPage) {
+            page_.append(reinterpret_cast<const char*>(data),
+                         std::min(n, kLargestSearchedPage - page_.size()));
         }
     }
 
 private:
     std::string item_;
-    archive::FoldedPatternScanner scanner_;
-    // Never finds anything when the phrase has no other form (an empty pattern).
-    archive::FoldedPatternScanner codePageScanner_;
-    std::string head_;
-    // What the page shows without its passwords, up to its first password comment.
-    protect::UnansweredPage unanswered_{kTitleHead};
-    bool unansweredOpen_ = true;
+    const std::string& matchForm_;
+    std::string page_;
     EntryFinding& finding_;
 };
 
@@ -76,17 +50,16 @@ private:
 BookSearchResult SearchBookPages(const archive::ExtractionState& state, std::string_view phrase,
                                  bool searchSignatureInOtherFile, unsigned workers) {
     // Findings by entry index; a map keeps each one where the decoding threads put it.
-    const std::string wanted(phrase);
-    const std::optional<std::string> codePagePhrase = CodePageForm(wanted);
+    const std::string matchForm = MatchForm(phrase);
     std::mutex mutex;
     std::map<std::size_t, EntryFinding> findings;
     const archive::EntryOutputFactory outputFor =
         [&](const archive::ScannedEntry& entry) -> std::unique_ptr<archive::DecodedOutput> {
-        if (!support::IsPageAddress(entry.item)) {
+        if (matchForm.empty() || !support::IsPageAddress(entry.item)) {
             return nullptr;
         }
         const std::lock_guard lock(mutex);
-        return std::make_unique<PageScanOutput>(entry.item, wanted, codePagePhrase, findings[entry.index]);
+        return std::make_unique<PageScanOutput>(entry.item, matchForm, findings[entry.index]);
     };
     BookSearchResult result;
     result.scan = archive::ScanAttachedArchive(state, searchSignatureInOtherFile, outputFor, workers);
@@ -103,8 +76,7 @@ BookSearchResult SearchBookPages(const archive::ExtractionState& state, std::str
     for (const auto& [index, finding] : findings) {
         lastEntry[keys[index]] = index;
     }
-    std::vector<BookPageMatch> html;
-    std::vector<BookPageMatch> other;
+    std::vector<PhraseListRow> rows;
     std::set<std::string_view> listed;
     for (std::size_t index = 0; index < items.size(); ++index) {
         const auto last = lastEntry.find(keys[index]);
@@ -115,11 +87,17 @@ BookSearchResult SearchBookPages(const archive::ExtractionState& state, std::str
         if (!finding.found) {
             continue;
         }
-        const bool isHtml = IsHtmlPage(items[index]);
-        (isHtml ? html : other).push_back({items[index], finding.title, finding.asksPassword});
+        PhraseListRow row;
+        row.path = row.bookPath = items[index];
+        row.finding = *finding.found;
+        row.html = IsHtmlPage(items[index]);
+        row.order = index;
+        rows.push_back(std::move(row));
     }
-    result.pages = std::move(html);
-    std::move(other.begin(), other.end(), std::back_inserter(result.pages));
+    std::stable_sort(rows.begin(), rows.end(), RanksBefore);
+    for (auto& row : rows) {
+        result.pages.push_back({row.bookPath, std::move(row.finding.title), row.finding.asksPassword});
+    }
     return result;
 }
 

@@ -6,31 +6,36 @@
 
 namespace vellumark::search {
 
-// The title a list of pages shows for one page: the text of its <title> element (entities
-// decoded, white space run together), else the file name part of its path. `head` is the start
-// of the file; `html` says whether the page is an HTML page (only those are looked into).
-std::string PageTitle(std::string_view path, std::string_view head, bool html);
-
-// How much of a page is read for its title: the head of any page that has one.
-inline constexpr std::size_t kTitleHead = std::size_t{16} * 1024;
 // The longest title kept, in bytes; a longer one is cut before a whole character.
 inline constexpr std::size_t kTitleLimit = 512;
 
-// A short piece of a page around one match, as a list shows it: readable UTF-8 text (markup
-// left out of an HTML page's context, entities decoded, white space run together, bytes that
-// are not UTF-8 shown as U+FFFD) with the matched bytes marked.
+// How much of a page is read for its title alone: the head of any page that has one.
+inline constexpr std::size_t kTitleHead = std::size_t{16} * 1024;
+
+// The title of a page from its first bytes `head`: its <title> as the reader reads it (HTML pages
+// only), else the file name part of `path`.
+std::string PageTitle(std::string_view path, std::string_view head, bool html);
+
+// The title a list of pages shows for one page: its <title> text, else the file name part of its
+// path (a text page's title is always its name).
+std::string RowTitle(std::string_view path, const std::string& pageTitle);
+
+// A short piece of a page's text around one match, as a list shows it, with the match marked.
 struct Snippet {
     std::string text;
     std::size_t markStart = 0;  // byte offset of the match in text
     std::size_t markLength = 0; // its length in bytes
 };
 
-// The context bytes read around a match: this many before it and after it.
+// About this much of the text is shown before and after a match; the piece then ends at a word's
+// edge, and an ellipsis says where the text goes on.
 inline constexpr std::size_t kSnippetBefore = 80;
 inline constexpr std::size_t kSnippetAfter = 120;
+inline constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
 
-// Builds the snippet from the bytes before the match, the match and the bytes after it, as read
-// from the file (at most the context lengths above; they may start or end inside a character).
-Snippet MakeSnippet(std::string_view before, std::string_view match, std::string_view after, bool html);
+// The snippet around text[start, start + length) of a reader's text (UTF-8, white space run
+// together). The context begins no earlier than `textStart` (where the page's main text begins).
+Snippet SnippetAround(std::string_view text, std::size_t start, std::size_t length,
+                      std::size_t textStart = 0);
 
 } // namespace vellumark::search

@@ -8,19 +8,22 @@ namespace vellumark::search {
 namespace {
 
 ui::PhraseListEntry EntryOf(const PhraseListRow& row) {
-    if (row.asksPassword) {
-        return {row.title, std::string(kAsksPasswordNote), 0, 0, true};
+    const PageFinding& found = row.finding;
+    if (found.asksPassword) {
+        return {found.title, row.bookPath, std::string(kAsksPasswordNote), 0, 0, true};
     }
-    return {row.title, row.snippet.text, row.snippet.markStart, row.snippet.markLength, false};
+    return {found.title, row.bookPath, found.snippet.text, found.snippet.markStart, found.snippet.markLength,
+            false};
 }
 
 } // namespace
 
 PhraseListPane::PhraseListPane(ui::PhraseListView& view, ui::InterfaceThread& interfaceThread,
                                browser_control::BrowserControl& browser,
-                               const std::vector<std::string>& extractedFileList)
-    : view_(view), browser_(browser), extractedFileList_(extractedFileList), worker_(interfaceThread, *this) {
-}
+                               const std::vector<std::string>& extractedFileList,
+                               const std::string& bookFolder)
+    : view_(view), browser_(browser), extractedFileList_(extractedFileList), bookFolder_(bookFolder),
+      interfaceThread_(interfaceThread), worker_(interfaceThread, *this) {}
 
 PhraseListPane::~PhraseListPane() {
     Shutdown();
@@ -37,7 +40,23 @@ void PhraseListPane::ShowPhraseList() {
     view_.ShowWithPhraseFocused();
 }
 
+void PhraseListPane::PhraseChanged() {
+    const std::uint64_t change = ++typing_;
+    interfaceThread_.PostAfter(kTypingPause, [this, change] {
+        if (change != typing_) {
+            return; // typed on: a later pause lists
+        }
+        const std::string phrase = view_.PhraseText();
+        if (phrase.empty()) {
+            PhraseEntered();
+        } else if (phrase != results_.Phrase()) {
+            StartListing(phrase);
+        }
+    });
+}
+
 void PhraseListPane::PhraseEntered() {
+    ++typing_; // the pause of what was typed lists nothing more
     const std::string phrase = view_.PhraseText();
     if (phrase.empty()) {
         worker_.RequestStop();
@@ -62,7 +81,7 @@ void PhraseListPane::StartListing(const std::string& phrase) {
     view_.ClearRows();
     ShowState();
     // The list is taken as it stands now; the listing's thread never sees it change.
-    worker_.Start(generation, phrase, extractedFileList_);
+    worker_.Start(generation, phrase, extractedFileList_, bookFolder_);
 }
 
 void PhraseListPane::RowSelected(std::size_t index) {
@@ -97,23 +116,21 @@ void PhraseListPane::Shutdown() {
 }
 
 void PhraseListPane::RowsArrived(std::uint64_t generation, std::vector<PhraseListRow> rows) {
-    const bool first = results_.Rows().empty();
-    std::vector<ui::PhraseListEntry> entries;
-    entries.reserve(rows.size());
+    std::vector<std::pair<std::size_t, ui::PhraseListEntry>> placed;
+    placed.reserve(rows.size());
     for (auto& row : rows) {
         ui::PhraseListEntry entry = EntryOf(row);
-        if (!results_.Add(generation, std::move(row))) {
+        const auto index = results_.Add(generation, std::move(row));
+        if (!index) {
             break;
         }
-        entries.push_back(std::move(entry));
+        placed.emplace_back(*index, std::move(entry));
     }
-    if (entries.empty()) {
+    if (placed.empty()) {
         return;
     }
-    view_.AppendRows(entries);
-    if (first) {
-        view_.SelectRow(0);
-    }
+    view_.InsertRows(placed);
+    view_.SelectRow(*results_.Selected());
     ShowState();
 }
 

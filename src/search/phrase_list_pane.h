@@ -12,17 +12,17 @@
 
 namespace vellumark::search {
 
-// The list of every page holding a phrase, in a window that stays open beside the page. Enter in
-// the phrase box lists the pages (PhraseLister's rules: the search dialog's pages and matches,
-// HTML pages first, archive order) off the interface thread, row by row as they are found; a new
-// phrase replaces the listing, Stop ends it. Opening a row shows its page the way the search
+// The list of every page holding a phrase, in a window that stays open beside the page. A pause in
+// typing, or Enter, in the phrase box lists the pages (PhraseLister's rules: the page's text as
+// the reader reads it) off the interface thread, each row put in its ranked place as it is found;
+// a new phrase replaces the listing, Stop ends it. Opening a row shows its page the way the search
 // dialog shows a find: through the page hooks (a password page asks as usual), scrolled to the
 // phrase with every occurrence marked.
 class PhraseListPane : public ui::PhraseListService, private PhraseListReceiver {
 public:
     PhraseListPane(ui::PhraseListView& view, ui::InterfaceThread& interfaceThread,
                    browser_control::BrowserControl& browser,
-                   const std::vector<std::string>& extractedFileList);
+                   const std::vector<std::string>& extractedFileList, const std::string& bookFolder);
     ~PhraseListPane() override;
     PhraseListPane(const PhraseListPane&) = delete;
     PhraseListPane& operator=(const PhraseListPane&) = delete;
@@ -34,6 +34,8 @@ public:
     // while its listing is still looking for a first row; a listing stopped before it found any
     // starts again. An empty phrase empties the list.
     void PhraseEntered();
+    // The phrase changed (a key, a paste): once typing pauses, the pages of the phrase are listed.
+    void PhraseChanged();
     // The reader moved the selection (keys or mouse).
     void RowSelected(std::size_t index);
     // The reader opens a row: Enter in the list, a click or a double click on it.
@@ -55,6 +57,10 @@ private:
     ui::PhraseListView& view_;
     browser_control::BrowserControl& browser_;
     const std::vector<std::string>& extractedFileList_;
+    const std::string& bookFolder_;
+    ui::InterfaceThread& interfaceThread_;
+    // Counts the changes of the phrase: a pause ends only for the change made last.
+    std::uint64_t typing_ = 0;
     PhraseListResults results_;
     // The window gets its place once; afterwards it stays where the reader leaves it.
     bool placed_ = false;

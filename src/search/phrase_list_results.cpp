@@ -43,17 +43,22 @@ void PhraseListResults::Clear() {
     phrase_.clear();
     rows_.clear();
     selected_.reset();
+    readerPicked_ = false;
 }
 
-bool PhraseListResults::Add(std::uint64_t generation, PhraseListRow row) {
+std::optional<std::size_t> PhraseListResults::Add(std::uint64_t generation, PhraseListRow row) {
     if (generation != generation_ || state_ != State::Running) {
-        return false;
+        return std::nullopt;
     }
-    rows_.push_back(std::move(row));
-    if (!selected_) {
+    const auto place = std::upper_bound(rows_.begin(), rows_.end(), row, RanksBefore);
+    const auto index = static_cast<std::size_t>(place - rows_.begin());
+    rows_.insert(place, std::move(row));
+    if (!selected_ || !readerPicked_) {
         selected_ = 0;
+    } else if (index <= *selected_) {
+        ++*selected_;
     }
-    return true;
+    return index;
 }
 
 bool PhraseListResults::End(std::uint64_t generation, bool stopped) {
@@ -75,6 +80,7 @@ bool PhraseListResults::Stop() {
 void PhraseListResults::Select(std::size_t index) {
     if (index < rows_.size()) {
         selected_ = index;
+        readerPicked_ = true;
     }
 }
 

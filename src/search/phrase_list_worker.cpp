@@ -21,10 +21,13 @@ PhraseListWorker::~PhraseListWorker() {
     StopAndWait();
 }
 
-void PhraseListWorker::Start(std::uint64_t generation, std::string phrase, std::vector<std::string> files) {
+void PhraseListWorker::Start(std::uint64_t generation, std::string phrase, std::vector<std::string> files,
+                             std::string bookFolder) {
     StopAndWait();
-    thread_ = std::jthread([this, generation, phrase = std::move(phrase), files = std::move(files)](
-                               const std::stop_token& stop) { Run(generation, phrase, files, stop); });
+    thread_ = std::jthread([this, generation, phrase = std::move(phrase), files = std::move(files),
+                            bookFolder = std::move(bookFolder)](const std::stop_token& stop) {
+        Run(generation, phrase, files, bookFolder, stop);
+    });
 }
 
 void PhraseListWorker::RequestStop() {
@@ -39,9 +42,10 @@ void PhraseListWorker::StopAndWait() {
 }
 
 void PhraseListWorker::Run(std::uint64_t generation, const std::string& phrase,
-                           const std::vector<std::string>& files, const std::stop_token& stop) {
+                           const std::vector<std::string>& files, const std::string& bookFolder,
+                           const std::stop_token& stop) {
     Sink sink(*this, generation);
-    const PhraseListResult result = ListPagesHolding(files, phrase, sink, stop);
+    const PhraseListResult result = ListPagesHolding(files, phrase, sink, stop, bookFolder);
     Hand(generation, {}, &result);
 }
 

@@ -34,7 +34,9 @@ public:
 
     // Stops the listing that runs (waiting for it) and starts one of `phrase` over `files` (the
     // extracted-file list, in archive order), tagged `generation`.
-    void Start(std::uint64_t generation, std::string phrase, std::vector<std::string> files);
+    // `bookFolder`: the folder the files are in, which the rows' paths in the book leave out.
+    void Start(std::uint64_t generation, std::string phrase, std::vector<std::string> files,
+               std::string bookFolder);
     // Asks the listing to stop, without waiting: it ends at its next check.
     void RequestStop();
     // Stops the listing and waits for its thread: nothing reads the book's files afterwards.
@@ -50,7 +52,7 @@ private:
     class Sink;
 
     void Run(std::uint64_t generation, const std::string& phrase, const std::vector<std::string>& files,
-             const std::stop_token& stop);
+             const std::string& bookFolder, const std::stop_token& stop);
     // From the listing's thread: queues what it found and wakes the interface thread once.
     void Hand(std::uint64_t generation, std::vector<PhraseListRow> rows, const PhraseListResult* ended);
     // On the interface thread: passes on everything queued.

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace vellumark::support {
 namespace {
@@ -76,8 +77,20 @@ std::optional<char32_t> NextCodePoint(std::string_view text, std::size_t& at) {
 } // namespace
 
 bool IsValidUtf8(std::string_view text) {
+    // Pages are mostly ASCII: runs of it are passed over eight bytes at a time.
+    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
     std::size_t at = 0;
     while (at < text.size()) {
+        std::uint64_t word = 0;
+        if (text.size() - at >= sizeof word &&
+            (std::memcpy(&word, text.data() + at, sizeof word), word & kHighBits) == 0) {
+            at += sizeof word;
+            continue;
+        }
+        if (static_cast<unsigned char>(text[at]) < 0x80u) {
+            ++at;
+            continue;
+        }
         if (!NextCodePoint(text, at)) {
             return false;
         }

@@ -31,6 +31,7 @@ enum class MenuItem {
     AddBookmark1, // Ctrl+D
     Bookmarks1,
     History1,
+    FindInPage1, // "/" in the page, outside a text field
 };
 
 // A rectangle of the screen in pixels: the part of the screen that windows may cover, without

@@ -2,17 +2,21 @@
 
 #include "ui/main_window_view.h"
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vellumark::ui {
 
-// One row of the list of pages holding a phrase, as the window shows it: the page's title and
-// the readable text around the first match, the matched bytes marked.
+// One row of the list of pages holding a phrase, as the window shows it: the page's title (with a
+// mark when the page asks for a password), its path in the book, and the readable text around
+// the first match, the matched bytes marked.
 struct PhraseListEntry {
     std::string title;
+    std::string place;
     std::string text;
     std::size_t markStart = 0; // byte offset of the match in text
     std::size_t markLength = 0;
@@ -22,8 +26,9 @@ struct PhraseListEntry {
 
 // The window that lists every page holding a phrase: a phrase box, the list, a count line and a
 // Stop button. It stays open beside the page (never modal). The window layer forwards Enter in
-// the phrase box, the opening of a row (Enter, a click or a double click on it), Stop and the
-// window's closing to search::PhraseListPane.
+// the phrase box, each change of the phrase, the opening of a row (Enter, a click or a double
+// click on it), Stop and the window's closing to search::PhraseListPane. Down in the phrase box
+// takes the keyboard into the list.
 class PhraseListView {
 public:
     virtual ~PhraseListView() = default;
@@ -41,9 +46,9 @@ public:
     virtual std::string PhraseText() const = 0;
 
     virtual void ClearRows() = 0;
-    // Adds rows after the others, all at once (a list of thousands grows in a few steps, not
-    // row by row); the selection stays where it is.
-    virtual void AppendRows(const std::vector<PhraseListEntry>& entries) = 0;
+    // Inserts rows, each at its index in the list as it stands when that row goes in, all at
+    // once (a list of thousands grows in a few steps, not row by row).
+    virtual void InsertRows(const std::vector<std::pair<std::size_t, PhraseListEntry>>& rows) = 0;
     virtual void SelectRow(std::size_t index) = 0;
 
     virtual void SetCountText(const std::string& text) = 0;
@@ -56,6 +61,9 @@ public:
     virtual ~InterfaceThread() = default;
     // Runs `task` on the interface thread, later, in the order posted. Callable from any thread.
     virtual void Post(std::function<void()> task) = 0;
+    // Runs `task` on the interface thread once `delay` has passed; a task still waiting is
+    // dropped. From the interface thread only.
+    virtual void PostAfter(std::chrono::milliseconds delay, std::function<void()> task) = 0;
 };
 
 } // namespace vellumark::ui

@@ -110,9 +110,11 @@ MainWindow::MainWindow(HandlerGuard& guard)
     g_object_ref_sink(inputCatcher_);
     BuildToolbar();
     browser_ = std::make_unique<WebViewBrowser>(frame_, guard_);
+    findBar_ = std::make_unique<FindBar>(frame_, [this] { GiveThePageTheKeyboard(); });
     auto* column = new wxBoxSizer(wxVERTICAL);
     column->Add(toolbar_, 0, wxEXPAND);
     column->Add(browser_->View(), 1, wxEXPAND);
+    column->Add(findBar_->Panel(), 0, wxEXPAND);
     frame_->SetSizer(column);
     BuildMenu();
     frame_->Bind(wxEVT_CLOSE_WINDOW, &MainWindow::OnClose, this);
@@ -241,7 +243,8 @@ void MainWindow::GiveThePageTheKeyboard() {
     // handler) and any dialog the command opened has gone, Page Down and the arrows scroll the
     // page again without a click into it.
     frame_->CallAfter([this] {
-        if (!ending_ && frame_->IsShown()) {
+        // The find bar keeps the keyboard it was opened with.
+        if (!ending_ && frame_->IsShown() && !findBar_->HasKeyboard()) {
             browser_->TakeKeyboard();
         }
     });
@@ -269,6 +272,15 @@ void MainWindow::BringForward() {
 void MainWindow::Attach(app::TForm1& form) {
     form_ = &form;
     browser_->Attach(form, *this);
+    const auto forward = [this](void (app::TForm1::*handler)()) {
+        return [this, handler] { guard_.Run([&] { (form_->*handler)(); }); };
+    };
+    findBar_->SetActions({forward(&app::TForm1::FindBarTextChanged), forward(&app::TForm1::FindBarNext),
+                          forward(&app::TForm1::FindBarPrevious), forward(&app::TForm1::FindBarClosed)});
+}
+
+void MainWindow::FindKeyPressed() {
+    RunMenuCommand(ui::MenuItem::FindInPage1);
 }
 
 void MainWindow::ContextMenuRequested() {

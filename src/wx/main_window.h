@@ -1,5 +1,6 @@
 #pragma once
 
+#include "find_bar.h"
 #include "handler_guard.h"
 #include "logo_view.h"
 #include "placed_window.h"
@@ -39,6 +40,7 @@ public:
 
     wxFrame* Frame() const { return frame_; }
     WebViewBrowser& Browser() { return *browser_; }
+    ui::FindBarView& FindBarView() { return *findBar_; }
 
     // From now on the buttons, menu items, page events and dropped files reach `form`.
     void Attach(app::TForm1& form);
@@ -84,6 +86,7 @@ public:
 private:
     void ContextMenuRequested() override;
     void GestureMade(PageGesture gesture) override;
+    void FindKeyPressed() override;
     void BuildToolbar();
     void BuildMenu();
     void InstallShortcuts(bool fullScreen);
@@ -101,6 +104,7 @@ private:
     LogoView* logo_ = nullptr;
     std::map<ui::ToolbarButton, ToolbarButton*> buttons_;
     std::unique_ptr<WebViewBrowser> browser_;
+    std::unique_ptr<FindBar> findBar_;
     std::unique_ptr<PlacedWindow> placed_;
     std::unique_ptr<wxMenu> menu_;
     std::map<ui::MenuItem, int> menuIds_;

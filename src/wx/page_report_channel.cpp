@@ -43,6 +43,15 @@ window.addEventListener('contextmenu', function (e) {
   e.preventDefault();
   try { window.webkit.messageHandlers.vellumarkPage.postMessage('menu ' + location.href); } catch (x) {}
 }, true);
+// "/" finds in the page, as browsers' quick find, unless the keyboard is in a text field or the
+// page has used the key itself.
+window.addEventListener('keydown', function (e) {
+  if (e.key !== '/' || e.ctrlKey || e.altKey || e.metaKey || e.defaultPrevented) { return; }
+  var t = e.target;
+  if (t && (t.isContentEditable || /^(INPUT|TEXTAREA|SELECT)$/.test(t.tagName || ''))) { return; }
+  e.preventDefault();
+  try { window.webkit.messageHandlers.vellumarkPage.postMessage('find ' + location.href); } catch (x) {}
+});
 )JS";
 
 void OnScriptMessage(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
@@ -118,6 +127,8 @@ void PageReportChannel::Receive(const std::string& message) const {
         if (second != std::string::npos && error == std::errc() && stop == end && top >= 0) {
             receiver_(PageReport::Scrolled, uri.substr(second + 1), top);
         }
+    } else if (kind == "find") {
+        receiver_(PageReport::FindKey, uri, 0);
     }
 }
 

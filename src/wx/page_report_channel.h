@@ -8,9 +8,9 @@ class wxWebView;
 namespace vellumark::wx {
 
 // What a document in the page view reports about itself, with its address (a URI): parsed, taken
-// back from the history cache, gone, right-clicked, or (the main document only) come to rest
-// after a scroll.
-enum class PageReport { Parsed, Shown, Gone, ContextMenu, Scrolled };
+// back from the history cache, gone, right-clicked, "/" pressed outside a text field, or (the main
+// document only) come to rest after a scroll.
+enum class PageReport { Parsed, Shown, Gone, ContextMenu, FindKey, Scrolled };
 
 // A script run in every frame once its document is parsed reports that to the viewer (the
 // document's file has then been read whole), and again when the document comes back from the

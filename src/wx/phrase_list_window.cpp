@@ -34,16 +34,50 @@ wxString Escaped(const std::string& text) {
 wxString RowMarkup(const ui::PhraseListEntry& entry) {
     const std::string& text = entry.text;
     if (entry.note) {
-        return "<b>" + Escaped(entry.title) + "</b><br><font size=\"-1\"><i>" + Escaped(text) + "</i></font>";
+        return "<b>" + Escaped(entry.title) + "</b><br><font size=\"-1\" color=\"#606060\">" +
+               Escaped(entry.place) + "</font><br><font size=\"-1\"><i>" + Escaped(text) + "</i></font>";
     }
     const std::size_t start = std::min(entry.markStart, text.size());
     const std::size_t length = std::min(entry.markLength, text.size() - start);
-    return "<b>" + Escaped(entry.title) + "</b><br><font size=\"-1\">" + Escaped(text.substr(0, start)) +
-           "<b><u>" + Escaped(text.substr(start, length)) + "</u></b>" +
-           Escaped(text.substr(start + length)) + "</font>";
+    wxString markup = "<b>" + Escaped(entry.title) + "</b><br><font size=\"-1\" color=\"#606060\">" +
+                      Escaped(entry.place) + "</font>";
+    if (!text.empty()) {
+        markup += "<br><font size=\"-1\">" + Escaped(text.substr(0, start)) + "<b><u>" +
+                  Escaped(text.substr(start, length)) + "</u></b>" + Escaped(text.substr(start + length)) +
+                  "</font>";
+    }
+    return markup;
 }
 
 } // namespace
+
+// The rows, drawn as they come into sight: a list of thousands of rows grows without measuring
+// each row again.
+class PhraseListWindow::RowList : public wxHtmlListBox {
+public:
+    explicit RowList(wxWindow* parent)
+        : wxHtmlListBox(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_SUNKEN) {}
+
+    void ClearRows() {
+        rows_.clear();
+        SetItemCount(0);
+        Refresh();
+    }
+    void Insert(const std::vector<std::pair<std::size_t, ui::PhraseListEntry>>& rows) {
+        for (const auto& [index, entry] : rows) {
+            rows_.insert(rows_.begin() + static_cast<std::ptrdiff_t>(std::min(index, rows_.size())),
+                         RowMarkup(entry));
+        }
+        SetItemCount(rows_.size());
+        RefreshAll();
+    }
+
+protected:
+    wxString OnGetItem(std::size_t n) const override { return n < rows_.size() ? rows_[n] : wxString(); }
+
+private:
+    std::vector<wxString> rows_;
+};
 
 PhraseListWindow::PhraseListWindow(wxWindow* parent, HandlerGuard& guard)
     : guard_(guard),
@@ -51,8 +85,7 @@ PhraseListWindow::PhraseListWindow(wxWindow* parent, HandlerGuard& guard)
                            wxSize(kWidth, kHeight), wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER)) {
     auto* prompt = new wxStaticText(dialog_, wxID_ANY, search::kPhraseListPrompt);
     phrase_ = new wxTextCtrl(dialog_, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_PROCESS_ENTER);
-    list_ = new wxSimpleHtmlListBox(dialog_, wxID_ANY, wxDefaultPosition, wxDefaultSize, 0, nullptr,
-                                    wxHLB_DEFAULT_STYLE | wxBORDER_SUNKEN);
+    list_ = new RowList(dialog_);
     count_ = new wxStaticText(dialog_, wxID_ANY, "", wxDefaultPosition, wxDefaultSize,
                               wxST_NO_AUTORESIZE | wxST_ELLIPSIZE_END);
     stop_ = new wxButton(dialog_, wxID_ANY, search::kPhraseListStopCaption);
@@ -74,6 +107,13 @@ PhraseListWindow::PhraseListWindow(wxWindow* parent, HandlerGuard& guard)
 
     phrase_->Bind(wxEVT_TEXT_ENTER,
                   [this](wxCommandEvent&) { Forward([](auto& pane) { pane.PhraseEntered(); }); });
+    phrase_->Bind(wxEVT_TEXT, [this](wxCommandEvent&) { Forward([](auto& pane) { pane.PhraseChanged(); }); });
+    phrase_->Bind(wxEVT_KEY_DOWN, &PhraseListWindow::OnPhraseKey, this);
+    typingPause_.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        if (afterPause_) {
+            guard_.Run(std::exchange(afterPause_, {}));
+        }
+    });
     list_->Bind(wxEVT_LISTBOX, [this](wxCommandEvent& event) {
         if (const int row = event.GetSelection(); row != wxNOT_FOUND) {
             Forward([row](auto& pane) { pane.RowSelected(static_cast<std::size_t>(row)); });
@@ -89,6 +129,12 @@ PhraseListWindow::PhraseListWindow(wxWindow* parent, HandlerGuard& guard)
     dialog_->Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& event) {
         if (event.GetKeyCode() == WXK_ESCAPE) {
             dialog_->Close();
+            return;
+        }
+        // The key that opened the list takes the keyboard back to the phrase, from the rows too.
+        if (event.GetModifiers() == (wxMOD_CONTROL | wxMOD_SHIFT) && event.GetKeyCode() == 'F') {
+            phrase_->SetFocus();
+            phrase_->SelectAll();
             return;
         }
         event.Skip();
@@ -113,6 +159,15 @@ void PhraseListWindow::OnListKey(wxKeyEvent& event) {
     if ((key == WXK_RETURN || key == WXK_NUMPAD_ENTER) && list_->GetSelection() != wxNOT_FOUND) {
         const auto row = static_cast<std::size_t>(list_->GetSelection());
         Forward([row](auto& pane) { pane.RowOpened(row); });
+        return;
+    }
+    event.Skip();
+}
+
+void PhraseListWindow::OnPhraseKey(wxKeyEvent& event) {
+    // Down takes the keyboard into the list, onto its selected row, as Tab does.
+    if (event.GetKeyCode() == WXK_DOWN && event.GetModifiers() == wxMOD_NONE && list_->GetItemCount() > 0) {
+        list_->SetFocus();
         return;
     }
     event.Skip();
@@ -169,17 +224,11 @@ std::string PhraseListWindow::PhraseText() const {
 }
 
 void PhraseListWindow::ClearRows() {
-    list_->Clear();
+    list_->ClearRows();
 }
 
-void PhraseListWindow::AppendRows(const std::vector<ui::PhraseListEntry>& entries) {
-    // The list measures its rows again after every insertion, so rows go in as one insertion.
-    wxArrayString markup;
-    markup.reserve(entries.size());
-    for (const auto& entry : entries) {
-        markup.push_back(RowMarkup(entry));
-    }
-    list_->Append(markup);
+void PhraseListWindow::InsertRows(const std::vector<std::pair<std::size_t, ui::PhraseListEntry>>& rows) {
+    list_->Insert(rows);
 }
 
 void PhraseListWindow::SelectRow(std::size_t index) {
@@ -201,6 +250,12 @@ void PhraseListWindow::SetStopEnabled(bool enabled) {
 void PhraseListWindow::Post(std::function<void()> task) {
     // Safe from any thread: the task waits in the window's queue for the interface thread.
     dialog_->CallAfter([this, task = std::move(task)] { guard_.Run(task); });
+}
+
+void PhraseListWindow::PostAfter(std::chrono::milliseconds delay, std::function<void()> task) {
+    // One pause at a time is all the window needs: a later one replaces the one waiting.
+    afterPause_ = std::move(task);
+    typingPause_.StartOnce(static_cast<int>(delay.count()));
 }
 
 } // namespace vellumark::wx

@@ -149,15 +149,17 @@ bool ViewerApp::OnInit() {
     searchWindow_->Attach(*search_);
     phraseListWindow_ = std::make_unique<PhraseListWindow>(window_->Frame(), guard_);
     phraseList_ = std::make_unique<search::PhraseListPane>(
-        *phraseListWindow_, *phraseListWindow_, window_->Browser(), state_.Extraction.ExtractedFileList);
+        *phraseListWindow_, *phraseListWindow_, window_->Browser(), state_.Extraction.ExtractedFileList,
+        state_.Extraction.ExtractRoot);
     phraseListWindow_->Attach(*phraseList_);
 
     if (!instance_->Problem().empty()) {
         ShowStartupFailure(instance_->Problem());
     }
 
-    const app::TForm1Services services{*window_, window_->Browser(), boxes_,       inputs_,
-                                       dialogs_, *search_,           *phraseList_, pageLists_};
+    const app::TForm1Services services{*window_,     window_->Browser(), boxes_,
+                                       inputs_,      dialogs_,           *search_,
+                                       *phraseList_, pageLists_,         window_->FindBarView()};
     form_ = std::make_unique<app::TForm1>(state_, services);
     if (preload_) {
         form_->UsePreload(std::move(preload_));

@@ -75,6 +75,22 @@ constexpr const char* kStopSoundScript = R"JS(
 })();
 )JS";
 
+// Puts the caret at the start of the page's main text (its first <main>, <article> or element with
+// role="main"), so that the engine's find, which starts from the caret, shows the first match in
+// the text the reader came for rather than one in a navigation bar or a sidebar before it.
+constexpr const char* kCaretAtMainTextScript = R"JS(
+(function () {
+  var main = document.querySelector('main, article, [role="main"]');
+  var selection = window.getSelection ? window.getSelection() : null;
+  if (!main || !selection) { return; }
+  var start = document.createRange();
+  start.setStart(main, 0);
+  start.collapse(true);
+  selection.removeAllRanges();
+  selection.addRange(start);
+})();
+)JS";
+
 // The mouse's side buttons, as X numbers them (after the wheel's four).
 constexpr guint kBackButton = 8;
 constexpr guint kForwardButton = 9;
@@ -123,6 +139,7 @@ WebViewBrowser::WebViewBrowser(wxWindow* parent, HandlerGuard& guard) : guard_(g
     KeepNoPagesInMemory();
     WatchReaderActs();
     ListenToHistory();
+    ListenToFindAnswers();
 }
 
 void WebViewBrowser::ListenToHistory() {
@@ -138,6 +155,55 @@ void WebViewBrowser::ListenToHistory() {
             });
         }),
         this);
+}
+
+namespace {
+
+// Matches are counted up to this many; a page holding more says so.
+constexpr guint kMostMatchesCounted = 9999;
+
+} // namespace
+
+void WebViewBrowser::ListenToFindAnswers() {
+    WebKitFindController* find = webkit_web_view_get_find_controller(NativeView());
+    g_signal_connect(find, "found-text", G_CALLBACK(+[](WebKitFindController*, guint matches, gpointer self) {
+                         static_cast<WebViewBrowser*>(self)->FindAnswered(matches);
+                     }),
+                     this);
+    g_signal_connect(find, "failed-to-find-text", G_CALLBACK(+[](WebKitFindController*, gpointer self) {
+                         static_cast<WebViewBrowser*>(self)->FindAnswered(0);
+                     }),
+                     this);
+}
+
+void WebViewBrowser::FindAnswered(std::size_t matches) {
+    if (events_ != nullptr) {
+        guard_.Run([&] { events_->FoundInPage(matches); });
+    }
+}
+
+void WebViewBrowser::FindInPage(const std::string& text) {
+    WebKitFindController* find = webkit_web_view_get_find_controller(NativeView());
+    if (text.empty()) {
+        webkit_find_controller_search_finish(find);
+        return;
+    }
+    webkit_find_controller_search(find, text.c_str(),
+                                  WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND,
+                                  kMostMatchesCounted);
+}
+
+void WebViewBrowser::FindAgainInPage(bool backwards) {
+    WebKitFindController* find = webkit_web_view_get_find_controller(NativeView());
+    if (backwards) {
+        webkit_find_controller_search_previous(find);
+    } else {
+        webkit_find_controller_search_next(find);
+    }
+}
+
+void WebViewBrowser::EndFindInPage() {
+    webkit_find_controller_search_finish(webkit_web_view_get_find_controller(NativeView()));
 }
 
 WebViewBrowser::~WebViewBrowser() {
@@ -381,6 +447,14 @@ void WebViewBrowser::OnPageReport(PageReport report, const std::string& uri, lon
             uri, [this, scrollTop](const std::string& path) { events_->PageScrolled(path, scrollTop); });
         return;
     }
+    if (report == PageReport::FindKey) {
+        view_->CallAfter([this] {
+            if (input_ != nullptr) {
+                input_->FindKeyPressed();
+            }
+        });
+        return;
+    }
     if (report == PageReport::Gone) {
         navigation_.DocumentGone(uri);
         return;
@@ -405,6 +479,7 @@ void WebViewBrowser::OnLoaded(wxWebViewEvent& event) {
     if (!phraseToShow_.empty() && path == phrasePage_) {
         // The engine's own find scrolls to the first match and marks every one. It answers on
         // its own time; nothing waits for it (the toolkit's find would spin a nested loop).
+        view_->RunScriptAsync(kCaretAtMainTextScript);
         WebKitFindController* find = webkit_web_view_get_find_controller(NativeView());
         webkit_find_controller_search(find, std::exchange(phraseToShow_, {}).c_str(),
                                       WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND,

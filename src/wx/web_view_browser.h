@@ -42,6 +42,8 @@ public:
     // A right click in the page: the viewer's own menu opens in place of the engine's.
     virtual void ContextMenuRequested() = 0;
     virtual void GestureMade(PageGesture gesture) = 0;
+    // "/" in the page, outside a text field: find in the page.
+    virtual void FindKeyPressed() = 0;
 };
 
 // The browser control on the toolkit's web view (WebKitGTK). Its own history serves Back and
@@ -73,6 +75,9 @@ public:
     void ShowPhraseOnNextPage(const std::string& phrase) override;
     void ScrollNextPageTo(long top) override;
     std::optional<std::string> Print(const std::string& outputFolder) override;
+    void FindInPage(const std::string& text) override;
+    void FindAgainInPage(bool backwards) override;
+    void EndFindInPage() override;
     void SelectAll() override;
     void CopyToClipboard() override;
     void StopSound() override;
@@ -110,6 +115,8 @@ private:
     void WatchReaderActs();
     // Hands `uri` (an address for the desktop) to the desktop's handler when the gate allows it.
     void HandToDesktop(const wxString& uri);
+    void ListenToFindAnswers();
+    void FindAnswered(std::size_t matches);
 
     wxWebView* view_;
     HandlerGuard& guard_;

@@ -148,7 +148,9 @@ def password_page_in_the_list(case):
     by a double click, which opens it once); an encrypted page is searched as stored, so it is not
     listed."""
     phrase = "hidden harbour"
+    # Found by its title: what it shows only after the password is not searched.
     locked = phrase_page((BLUE, GREEN, BLUE), phrase).replace(
+        "<html>", "<html><head><title>The hidden harbour</title></head>", 1).replace(
         "<body", "\r\n<!--PASSWORD=\"opensesame\" PAGE=\"e2e\"-->\r\n<body", 1)
     book = case.make_book({
         "index.html": colour_page(YELLOW, marker="start"),
@@ -178,6 +180,53 @@ def password_page_in_the_list(case):
     time.sleep(1.5)
     if case.screen.visible_windows("Password for this page"):
         raise TestFailure("a double click opened the page twice")
+
+
+def search_as_typed(case):
+    """The phrase is listed as it is typed, without Enter, the page whose title holds it first; Down
+    and Enter open the top row; typing a new phrase replaces the rows."""
+    titled = phrase_page((BLUE, GREEN, BLUE), "tide tables").replace(
+        "<html>", "<html><head><title>Tide tables</title></head>", 1)
+    book = case.make_book({
+        "index.html": colour_page(YELLOW, marker="start"),
+        "a.html": phrase_page((RED, GREEN, RED), "the tide tables"),
+        "b.html": titled,
+        "c.html": phrase_page((RED, BLUE, RED), "harbour lights"),
+    })
+    case.start(book)
+    case.expect_page(YELLOW, "the first page")
+    window = case.open_list()
+    case.screen.xdotool("type", "--delay", "40", "tide tables")
+    case.expect_count("2 pages hold this phrase", "the phrase listed as typed")
+    press(case, "Down", "Return")
+    case.expect_shown(window, [GREEN, BLUE], [RED, YELLOW], "the top row (its title holds the phrase)")
+    # Ctrl+Shift+F in the list's window takes the keyboard back to the phrase; a new phrase typed
+    # replaces the rows.
+    if case.screen.window_manager is None:
+        case.screen.xdotool("windowfocus", "--sync", window, check=False)
+    press(case, "ctrl+shift+f")
+    case.screen.xdotool("type", "--delay", "40", "harbour")
+    case.expect_count("1 page holds this phrase", "the new phrase listed as typed")
+    press(case, "Return")
+    case.expect_shown(window, [BLUE, RED], [GREEN, YELLOW], "the page of the new phrase")
+
+
+def opens_at_the_main_text(case):
+    """A row opens its page at the first match in the page's main text, not at one in the
+    navigation above it."""
+    hx = {c: "#%02x%02x%02x" % c for c in (RED, GREEN, BLUE)}
+    page = (f"<html><body style='margin:0'>"
+            f"<div class='related' style='height:100vh;background:{hx[RED]}'>lighthouse keeper</div>"
+            f"<div role='main'><div style='height:300vh;background:{hx[BLUE]}'></div>"
+            f"<div style='height:100vh;background:{hx[GREEN]}'><p style='margin:0'>the lighthouse keeper</p></div>"
+            f"<div style='height:300vh;background:{hx[BLUE]}'></div></div></body></html>\n")
+    case.start(case.make_book({"index.html": colour_page(YELLOW, marker="start"), "a.html": page}))
+    case.expect_page(YELLOW, "the first page")
+    window = case.open_list()
+    case.type_phrase("lighthouse keeper")
+    case.expect_count("1 page holds this phrase", "the listing's end")
+    press(case, "Return")
+    case.expect_shown(window, [GREEN], [RED, YELLOW], "the page at the match in its main text")
 
 
 def stop_button(case, window):
@@ -233,6 +282,8 @@ CASES = {f.__name__: f for f in (
     menu_item_opens_the_list,
     password_page_in_the_list,
     stop_and_replace,
+    search_as_typed,
+    opens_at_the_main_text,
 )}
 
 

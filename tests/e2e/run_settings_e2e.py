@@ -26,7 +26,7 @@ MAGENTA, CYAN = (255, 0, 255), (0, 255, 255)
 BUTTONS = ("Back", "Forward", "Open", "Home", "Search", "Exit")
 MENU_ITEMS = ("Back", "Forward", "Open", "Home", "Search", "Print", "Select All", "Copy to Clipboard",
               "Stop Sound", "Zoom In", "Zoom Out", "Actual Size", "About", "Exit", "Full Screen",
-              "Find in All Pages...", "Add Bookmark", "Bookmarks...", "History...")
+              "Find in All Pages...", "Find in Page...", "Add Bookmark", "Bookmarks...", "History...")
 # Greyed on a book's first page, with nothing to go back or forward to.
 NOWHERE_TO_GO = {"Back", "Forward"}
 
@@ -155,7 +155,7 @@ def captions(case):
     expect_equal(set(case.page_menu()), {"Back", "Vorwärts", "Open", "Home", "Search", "Print", "Alles",
                                          "Copy to Clipboard", "Stop Sound", "Zoom In", "Zoom Out", "Actual Size",
                                          "Über dieses Buch", "Exit", "Full Screen", "Find in All Pages...",
-                                         "Add Bookmark", "Bookmarks...", "History..."},
+                                         "Find in Page...", "Add Bookmark", "Bookmarks...", "History..."},
                  "the menu's captions")
 
 

@@ -21,16 +21,19 @@ constexpr unsigned kMostWorkers = 8;
 constexpr const char* SearchHelp = R"(Usage: vellumark-book search BOOK PHRASE
 
 Lists every page of BOOK that holds PHRASE, one line per page: its path in the
-book, a tab, and its title (the page's <title>, else its file name). A page
-with a password comment is listed by its title alone, read from what it shows
-before the comment, followed by a tab and "Asks for a password"; nothing of its
-text or its comment is printed. The rules
-are those of the viewer's search: the pages are the files with ".htm" or ".txt"
-anywhere in their path, each is searched as stored, and ASCII letters match in
-either case; a page that lacks PHRASE but holds its Windows-1252 form (a page
-written on Windows) matches too. HTML pages come first, then the other pages, each in the order of
-the archive. Encrypted pages are searched as stored, so their text is never
-found.
+book, a tab, and its title (the page's <title>, else its file name). The rules
+are those of the viewer's list of pages holding a phrase: the pages are the
+files with ".htm" or ".txt" anywhere in their path, and each is read as the
+reader reads it: markup never splits a phrase, entities are decoded, typographic
+apostrophes and quotes match plain ones, runs of white space are one space,
+scripts, styles and comments do not count, and ASCII letters match in either
+case. A page that is not UTF-8 is read as Windows-1252. A page whose title holds
+PHRASE comes first, then the pages that hold it most often; HTML pages before
+the other pages, ties in the order of the archive. A page with a password
+comment is searched only in its title and the text it shows before the comment,
+and is listed by its title alone, followed by a tab and "Asks for a password";
+nothing of its text or its comment is printed. Encrypted pages are searched as
+stored, so their text is never found.
 
 The book is read with the viewer's own code, in memory: nothing is written. A
 name stored twice is its later entry's page, listed at its first place.

@@ -37,7 +37,7 @@ TEST(CommandTable, EveryButtonItemAndKeyBelongsToOneCommand) {
         EXPECT_NE(command.run, nullptr);
     }
     EXPECT_EQ(buttons.size(), 6u);
-    EXPECT_EQ(items.size(), 19u);
+    EXPECT_EQ(items.size(), 20u);
 }
 
 // The toolbar and the menu stand in the window's designed order.
@@ -55,10 +55,11 @@ TEST(CommandTable, ButtonsAndItemsInTheirDesignedOrder) {
     using B = ToolbarButton;
     using M = MenuItem;
     EXPECT_EQ(buttons, (std::vector{B::Back, B::Forward, B::Open, B::Home, B::Search, B::Exit}));
-    EXPECT_EQ(items, (std::vector{M::Back1, M::Forward1, M::Open1, M::Home1, M::Search1, M::Print1,
-                                  M::SelectAll1, M::CopytoClipboard1, M::StopSound1, M::ZoomIn1, M::ZoomOut1,
-                                  M::ActualSize1, M::About1, M::Exit1, M::FullScreen1, M::FindInPages1,
-                                  M::AddBookmark1, M::Bookmarks1, M::History1}));
+    EXPECT_EQ(items, (std::vector{M::Back1,       M::Forward1,     M::Open1,       M::Home1,
+                                  M::Search1,     M::Print1,       M::SelectAll1,  M::CopytoClipboard1,
+                                  M::StopSound1,  M::ZoomIn1,      M::ZoomOut1,    M::ActualSize1,
+                                  M::About1,      M::Exit1,        M::FullScreen1, M::FindInPages1,
+                                  M::FindInPage1, M::AddBookmark1, M::Bookmarks1,  M::History1}));
 }
 
 TEST(CommandTable, KeysReadAsTheDesktopWritesThem) {

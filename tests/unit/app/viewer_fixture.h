@@ -4,6 +4,7 @@
 
 #include "fakes/fake_browser_control.h"
 #include "fakes/fake_dialogs.h"
+#include "fakes/fake_find_bar_view.h"
 #include "fakes/fake_input_box.h"
 #include "fakes/fake_main_window_view.h"
 #include "fakes/fake_message_box.h"
@@ -56,9 +57,9 @@ protected:
 
     app::TForm1& Form() {
         if (!form) {
-            form = std::make_unique<app::TForm1>(state,
-                                                 app::TForm1Services{window, browser, boxes, inputs, dialogs,
-                                                                     search, phraseList, pageLists, clock});
+            form = std::make_unique<app::TForm1>(state, app::TForm1Services{window, browser, boxes, inputs,
+                                                                            dialogs, search, phraseList,
+                                                                            pageLists, findBar, clock});
         }
         return *form;
     }
@@ -88,6 +89,7 @@ protected:
     FakePageList pageLists;
     // The time the form sees; unset, the steady clock. Set before the form is made.
     protect::SteadyClock clock;
+    FakeFindBarView findBar;
     std::unique_ptr<app::TForm1> form;
 };
 

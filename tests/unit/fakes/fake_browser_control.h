@@ -35,6 +35,9 @@ public:
         printedFiles.erase(printedFiles.begin());
         return printed;
     }
+    void FindInPage(const std::string& text) override { Record("FindInPage " + text); }
+    void FindAgainInPage(bool backwards) override { Record(backwards ? "FindPrevious" : "FindNext"); }
+    void EndFindInPage() override { Record("EndFindInPage"); }
     void SelectAll() override { Record("SelectAll"); }
     void CopyToClipboard() override { Record("CopyToClipboard"); }
     void StopSound() override { Record("StopSound"); }

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vellumark::testing {
@@ -31,9 +32,11 @@ public:
         selected.reset();
         ++clears;
     }
-    void AppendRows(const std::vector<ui::PhraseListEntry>& entries) override {
-        rows.insert(rows.end(), entries.begin(), entries.end());
-        ++appends;
+    void InsertRows(const std::vector<std::pair<std::size_t, ui::PhraseListEntry>>& placed) override {
+        for (const auto& [index, entry] : placed) {
+            rows.insert(rows.begin() + static_cast<std::ptrdiff_t>(index), entry);
+        }
+        ++inserts;
     }
     void SelectRow(std::size_t index) override { selected = index; }
     void SetCountText(const std::string& text) override { count = text; }
@@ -41,7 +44,7 @@ public:
 
     std::string phrase;
     std::vector<ui::PhraseListEntry> rows;
-    int appends = 0; // calls of AppendRows
+    int inserts = 0; // calls of InsertRows
     std::optional<std::size_t> selected;
     std::string count;
     bool stopEnabled = false;
@@ -66,6 +69,21 @@ public:
         posted_.notify_all();
         released_.wait(lock, [this] { return !holding_; });
     }
+
+    // A task for later waits until the test ends the pause (RunPause); a later one replaces it.
+    void PostAfter(std::chrono::milliseconds delay, std::function<void()> task) override {
+        pause = delay;
+        afterPause_ = std::move(task);
+    }
+    // The pause ends: its task runs. false: none was waiting.
+    bool RunPause() {
+        if (!afterPause_) {
+            return false;
+        }
+        std::exchange(afterPause_, {})();
+        return true;
+    }
+    std::chrono::milliseconds pause{0};
 
     // Lets every held poster go on, and those to come.
     void Release() {
@@ -117,6 +135,7 @@ private:
     std::condition_variable released_;
     bool holding_;
     std::deque<std::function<void()>> tasks_;
+    std::function<void()> afterPause_;
 };
 
 } // namespace vellumark::testing

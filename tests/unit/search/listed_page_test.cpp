@@ -46,12 +46,16 @@ TEST(ListedPage, APageThatAsksForAPasswordShowsItsTitleAlone) {
         {"the text after the comment", "locked.html",
          "<html><head><title>Locked</title></head>\r\n<!-- PASSWORD=\"pw\" -->\r\n<p>the harbour "
          "code</p>\r\n",
-         "harbour code", "Locked", true, ""},
+         "Locked", "Locked", true, ""},
+        {"the text after the comment is not searched either", "locked.html",
+         "<html><head><title>Locked</title></head>\r\n<!-- PASSWORD=\"pw\" -->\r\n<p>the harbour "
+         "code</p>\r\n",
+         "harbour code", "", false, ""},
         {"a title after the comment is hidden too", "late.html",
          "<html>\r\n<!-- PASSWORD=\"pw\" -->\r\n<title>Secret title</title><p>harbour code</p>\r\n",
-         "harbour code", "late.html", true, ""},
+         "late.html", "late.html", true, ""},
         {"the comment itself, which holds the password, in a text page", "notes.txt",
-         "Notes\r\n<!-- PASSWORD=\"txtpw\" -->\r\nharbour code\r\n", "txtpw", "notes.txt", true, ""},
+         "Notes\r\n<!-- PASSWORD=\"txtpw\" -->\r\nharbour code\r\n", "txtpw", "", false, ""},
         {"text before the comment still marks the whole page", "early.html",
          "<title>Early</title>\r\nharbour code before\r\n<!-- password=\"pw\" PAGE=\"e\" -->\r\nafter\r\n",
          "harbour code", "Early", true, ""},
@@ -60,24 +64,29 @@ TEST(ListedPage, APageThatAsksForAPasswordShowsItsTitleAlone) {
              "\r\n<!--PASSWORD=\"pw\"-->\r\n",
          "harbour code", "Long", true, ""},
         {"an encrypted page whose comment shows only unscrambled", "enc.html",
-         Encrypted({"<title>Enc</title>", "<!-- PASSWORD=\"pw\" -->", "harbour code"}), "ENCRYPTED", "Enc",
-         true, ""},
+         Encrypted({"<title>Enc</title>", "<!-- PASSWORD=\"pw\" -->", "harbour code"}), "Enc", "Enc", true,
+         ""},
         {"a comment on the first line is no password comment: the page shows it unasked", "first.html",
          "<!-- PASSWORD=\"pw\" --> harbour code\r\n", "harbour code", "first.html", false, "harbour code"},
         {"a page without a comment shows its text", "open.html",
          "<title>Open</title>\r\n<p>the harbour code</p>\r\n", "harbour code", "Open", false,
-         "Open the harbour code"},
+         "the harbour code"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TempFolder folder;
         Rows rows;
         ListPagesHolding({folder.Write(c.name, c.bytes)}, c.phrase, rows);
+        if (c.title.empty()) {
+            // Nothing the page shows unanswered holds the phrase: it is not listed at all.
+            EXPECT_TRUE(rows.rows.empty());
+            continue;
+        }
         ASSERT_EQ(rows.rows.size(), 1u);
         const PhraseListRow& row = rows.rows[0];
-        EXPECT_EQ(row.title, c.title);
-        EXPECT_EQ(row.asksPassword, c.asksPassword);
-        EXPECT_EQ(row.snippet.text, c.snippet);
+        EXPECT_EQ(row.finding.title, c.title);
+        EXPECT_EQ(row.finding.asksPassword, c.asksPassword);
+        EXPECT_EQ(row.finding.snippet.text, c.snippet);
     }
 }
 

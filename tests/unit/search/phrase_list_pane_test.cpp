@@ -15,11 +15,40 @@ namespace {
 
 using State = PhraseListResults::State;
 
-PhraseListRow Row(const std::string& path) {
+PhraseListRow Row(const std::string& path, std::size_t occurrences = 1, bool titleHolds = false) {
+    static std::size_t order = 0;
     PhraseListRow row;
     row.path = path;
-    row.title = path;
+    row.finding.title = path;
+    row.finding.occurrences = occurrences;
+    row.finding.titleHolds = titleHolds;
+    row.html = IsHtmlPage(path);
+    row.order = order++;
     return row;
+}
+
+TEST(PhraseListResults, RowsGoToTheirRankAndTheSelectionFollowsTheTopUntilPicked) {
+    PhraseListResults results;
+    const auto generation = results.Start("tide");
+    EXPECT_EQ(results.Add(generation, Row("once.htm", 1)), 0u);
+    EXPECT_EQ(results.Add(generation, Row("notes.txt", 9)), 1u);
+    EXPECT_EQ(results.Add(generation, Row("often.htm", 5)), 0u);
+    EXPECT_EQ(results.Selected(), 0u); // the new top row
+    EXPECT_EQ(results.Add(generation, Row("titled.htm", 1, true)), 0u);
+    EXPECT_EQ(results.SelectedRow()->path, "titled.htm");
+    EXPECT_EQ(results.Add(generation, Row("twice.htm", 2)), 2u);
+
+    results.Select(3); // once.htm, picked by the reader
+    EXPECT_EQ(results.Add(generation, Row("thrice.htm", 3)), 2u);
+    EXPECT_EQ(results.SelectedRow()->path, "once.htm");
+    EXPECT_EQ(results.Add(generation, Row("last.txt", 1)), 6u);
+    EXPECT_EQ(results.SelectedRow()->path, "once.htm");
+    std::vector<std::string> order;
+    for (const auto& row : results.Rows()) {
+        order.push_back(row.path);
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"titled.htm", "often.htm", "thrice.htm", "twice.htm",
+                                               "once.htm", "notes.txt", "last.txt"}));
 }
 
 TEST(PhraseListResults, TakesRowsOfItsOwnListingAndSelectsTheFirst) {
@@ -129,7 +158,7 @@ TEST(PhraseListPlace, BesideTheMainWindowWhereThereIsRoom) {
 // The pane over real files of a scratch book, its window and the interface thread faked.
 struct PaneFixture {
     explicit PaneFixture(bool holdPosters = false)
-        : thread(holdPosters), pane(view, thread, browser, files) {}
+        : thread(holdPosters), pane(view, thread, browser, files, folder.path()) {}
 
     void Add(const std::string& name, const std::string& bytes) {
         files.push_back(folder.Write(name, bytes));
@@ -201,6 +230,60 @@ TEST(PhraseListPane, ListsPagesHtmlFirstAndEnterAgainOpensTheFirst) {
     EXPECT_EQ(f.browser.calls.back(), "ShowPhrase lighthouse");
     f.pane.RowOpened(4); // no such row
     EXPECT_EQ(f.browser.navigated.size(), 3u);
+    // Each row tells where its page is in the book.
+    EXPECT_EQ(f.view.rows[3].place, "folder.htm/far.txt");
+}
+
+TEST(PhraseListPane, ListsAsTheReaderTypes) {
+    PaneFixture f;
+    f.Add("a.htm", "<title>Tides</title><p>tide tables</p>");
+    f.Add("b.htm", "<p>tide, tide and tide tables</p>");
+    f.Add("c.htm", "<p>tidings</p>");
+    const auto type = [&f](const std::string& phrase) {
+        f.view.phrase = phrase;
+        f.pane.PhraseChanged();
+    };
+    type("t");
+    type("ti");
+    type("tide");
+    EXPECT_EQ(f.thread.pause, kTypingPause);
+    EXPECT_EQ(f.pane.Results().CurrentState(), State::Empty); // nothing before the pause
+    ASSERT_TRUE(f.thread.RunPause());
+    EXPECT_EQ(f.pane.Results().Phrase(), "tide");
+    f.WaitForTheEnd();
+    EXPECT_EQ(f.Titles(), (std::vector<std::string>{"Tides", "b.htm"}));
+    EXPECT_EQ(f.view.selected, 0u);
+
+    // More typing replaces the rows once it pauses.
+    type("tide t");
+    type("tide ta");
+    ASSERT_TRUE(f.thread.RunPause());
+    f.WaitForTheEnd();
+    EXPECT_EQ(f.Titles(), (std::vector<std::string>{"Tides", "b.htm"}));
+    EXPECT_EQ(f.view.count, "2 pages hold this phrase");
+
+    // Enter opens the top row; a pause on the phrase already listed lists nothing again.
+    f.pane.PhraseEntered();
+    EXPECT_EQ(f.browser.navigated, (std::vector<std::string>{f.folder / "a.htm"}));
+    const int clears = f.view.clears;
+    type("tide ta");
+    ASSERT_TRUE(f.thread.RunPause());
+    EXPECT_EQ(f.view.clears, clears);
+
+    // Enter before the pause lists at once; the pause that follows lists nothing more.
+    type("tidings");
+    f.pane.PhraseEntered();
+    f.WaitForTheEnd();
+    EXPECT_EQ(f.Titles(), (std::vector<std::string>{"c.htm"}));
+    const int cleared = f.view.clears;
+    f.thread.RunPause();
+    EXPECT_EQ(f.view.clears, cleared);
+
+    // Erasing the phrase empties the list after the pause.
+    type("");
+    ASSERT_TRUE(f.thread.RunPause());
+    EXPECT_TRUE(f.view.rows.empty());
+    EXPECT_EQ(f.view.count, "");
 }
 
 TEST(PhraseListPane, NoPageOrAnEmptyPhrase) {

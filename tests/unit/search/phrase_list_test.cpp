@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <stop_token>
 #include <string>
 #include <vector>
@@ -71,7 +73,8 @@ TEST(PhraseList, PagesAndOrder) {
         {"last.html", "list comprehension"},
     };
     const std::vector<OrderCase> cases = {
-        {"HTML pages first, then the other pages, each in archive order; non-pages never",
+        {"HTML pages first, then the other pages, each in archive order where nothing else ranks them; "
+         "non-pages never",
          mixed,
          "list comprehension",
          {"a.html", "deep/c.HTM", "last.html", "_sources/a.rst.txt", "notes.TXT", "pics.htm/photo.jpg"}},
@@ -79,22 +82,21 @@ TEST(PhraseList, PagesAndOrder) {
          mixed,
          "LIST COMPREHENSION",
          {"a.html", "deep/c.HTM", "last.html", "_sources/a.rst.txt", "notes.TXT", "pics.htm/photo.jpg"}},
-        {"the phrase's other bytes match as stored", mixed, "list  comprehension", {}},
+        {"runs of white space in the phrase are one space",
+         mixed,
+         "list  comprehension",
+         {"a.html", "deep/c.HTM", "last.html", "_sources/a.rst.txt", "notes.TXT", "pics.htm/photo.jpg"}},
         {"an empty phrase matches no page", mixed, "", {}},
-        {"a phrase of 255 bytes matches no page",
+        {"a phrase of 255 bytes or more matches too",
          {{"a.html", std::string(300, 'a')}},
-         std::string(255, 'a'),
-         {}},
-        {"a phrase of 254 bytes matches",
-         {{"a.html", std::string(300, 'a')}},
-         std::string(254, 'A'),
+         std::string(255, 'A'),
          {"a.html"}},
         {"a page that begins with the phrase, and the last entry",
          {{"x.txt", "zz"}, {"y.htm", "Phrase at the start"}},
          "phrase",
          {"y.htm"}},
         {"an empty book", {}, "anything", {}},
-        {"a page written on Windows holds the phrase's Windows-1252 form; the UTF-8 form still matches",
+        {"a page written on Windows is read in its code page",
          {{"utf8.html", "caf\xc3\xa9 au lait"}, {"windows.html", "CAF\xe9 au lait"}, {"none.html", "cafe"}},
          "caf\xc3\xa9",
          {"utf8.html", "windows.html"}},
@@ -105,7 +107,9 @@ TEST(PhraseList, PagesAndOrder) {
         const auto list = WriteBook(folder, c.files);
         Rows sink;
         const auto result = ListPagesHolding(list, c.phrase, sink);
-        EXPECT_EQ(Names(folder, sink.rows), c.expected);
+        auto rows = sink.rows;
+        std::stable_sort(rows.begin(), rows.end(), RanksBefore);
+        EXPECT_EQ(Names(folder, rows), c.expected);
         EXPECT_EQ(result.pages, c.expected.size());
         EXPECT_FALSE(result.stopped);
     }
@@ -155,10 +159,11 @@ TEST(PhraseList, Titles) {
          "A & B <c> \"d\" 'e' \xE2\x80\x94 \xE2\x80\x94 f &bogus; & g"},
         {"UTF-8 kept", "p.html", "<title>5. Data \xE2\x80\x94 Python</title>needle",
          "5. Data \xE2\x80\x94 Python"},
-        {"bytes that are not UTF-8 replaced", "p.html", "<title>caf\xE9</title>needle", "caf\xEF\xBF\xBD"},
+        {"a page that is not UTF-8 read as Windows-1252", "p.html", "<title>caf\xE9</title>needle",
+         "caf\xC3\xA9"},
         {"no title: the file name", "dir/page.html", "<p>needle</p>", "page.html"},
         {"an empty title: the file name", "page.html", "<title>  </title>needle", "page.html"},
-        {"an unclosed title: the file name", "page.html", "<title>needle", "page.html"},
+        {"an unclosed title runs to the end, as the window reads it", "page.html", "<title>needle", "needle"},
         {"a text file: its name, whatever it holds", "notes.txt", "<title>Not this</title>needle",
          "notes.txt"},
         {"a long title cut before a whole character", "p.html",
@@ -171,7 +176,7 @@ TEST(PhraseList, Titles) {
         Rows sink;
         ListPagesHolding(WriteBook(folder, {{c.name, c.bytes}}), "needle", sink);
         ASSERT_EQ(sink.rows.size(), 1u);
-        EXPECT_EQ(sink.rows[0].title, c.expected);
+        EXPECT_EQ(sink.rows[0].finding.title, c.expected);
     }
 }
 
@@ -186,25 +191,41 @@ struct SnippetCase {
 };
 
 TEST(PhraseList, Snippets) {
-    const std::string longText(200, 'w');
+    const std::string words = "one two three four five six seven eight nine ten eleven twelve thirteen";
+    const std::string longWord(200, 'w');
+    const std::string dots(3, '.');
+    const std::string ellipsis(kEllipsis);
     const std::vector<SnippetCase> cases = {
-        {"markup left out, white space run together, the match marked as stored", "p.html",
+        {"markup left out, white space run together, the match marked as the page shows it", "p.html",
          "<p>Use a <b>list</b>\n  COMPREHENSION <i>to</i> build &amp; more</p>", "comprehension",
          "Use a list ", "COMPREHENSION", " to build & more"},
+        {"a phrase split by markup is marked whole", "p.html",
+         "<p>the <code><span class=\"pre\">print()</span></code> function is</p>", "the print() function", "",
+         "the print() function", " is"},
+        {"the page's own quotes are marked", "p.html", "<p>I don\xE2\x80\x99t know</p>", "don't", "I ",
+         "don\xE2\x80\x99t", " know"},
+        {"no run-together words across paragraphs and cells", "p.html",
+         "<p>End.</p><p>Next needle</p><table><tr><td>a</td><td>b</td></tr></table>", "needle", "End. Next ",
+         "needle", " a b"},
+        {"no pilcrow of a heading's link", "p.html",
+         "<h1>Needle<a class=\"headerlink\" href=\"#n\">\xC2\xB6</a></h1><p>Body</p>", "needle", "", "Needle",
+         " Body"},
         {"a text file keeps its angle brackets", "n.txt", "a <b> needle <c>", "needle", "a <b> ", "needle",
          " <c>"},
-        {"context that begins inside a tag starts after it", "p.html",
-         "<a href=\"" + std::string(100, 't') + "\">see needle</a>", "needle", "see ", "needle", ""},
-        {"the match the find stops at: an exact one in the first 255 bytes before others", "p.html",
-         "one Needle two needle", "needle", "one Needle two ", "needle", ""},
-        {"else the first match in any case", "p.html",
-         std::string(300, ' ') + "a NEEDLE b" + std::string(300, ' ') + "needle", "needle", "a ", "NEEDLE",
-         " b"},
-        {"a page matched in its Windows-1252 form is read in that code page", "w.html",
-         "<p>Un caf\xe9 cr\xe8me</p>", "CAF\xc3\xa9", "Un ", "caf\xc3\xa9", " cr\xc3\xa8me"},
-        {"the context is cut to a few words each side", "p.txt", longText + " needle " + longText, "needle",
-         longText.substr(200 - (kSnippetBefore - 1)) + " ", "needle",
-         " " + longText.substr(0, kSnippetAfter - 1)},
+        {"the first match in the main text, not in the navigation before it", "p.html",
+         "<div class=\"related\">needle index</div><div role=\"main\"><p>The needle here</p></div>", "needle",
+         "The ", "needle", " here"},
+        {"no main text: the first match", "p.html", "<p>first needle</p><p>second needle</p>", "needle",
+         "first ", "needle", " second needle"},
+        {"a page written on Windows reads in its code page", "w.html", "<p>Un caf\xe9 cr\xe8me</p>",
+         "CAF\xc3\xa9", "Un ", "caf\xc3\xa9", " cr\xc3\xa8me"},
+        {"cut at word edges, an ellipsis where the text goes on", "p.txt",
+         words + " " + words + " needle " + words + " " + words + " " + words, "needle",
+         ellipsis + " " + words + " ", "needle",
+         " " + words + " " + words.substr(0, words.find(" ten")) + " " + ellipsis},
+        {"a word longer than the context is cut at a character", "p.txt", longWord + " needle " + longWord,
+         "needle", ellipsis + " " + longWord.substr(200 - (kSnippetBefore - 1)) + " ", "needle",
+         " " + longWord.substr(0, kSnippetAfter - 1) + " " + ellipsis},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -212,7 +233,7 @@ TEST(PhraseList, Snippets) {
         Rows sink;
         ListPagesHolding(WriteBook(folder, {{c.name, c.bytes}}), c.phrase, sink);
         ASSERT_EQ(sink.rows.size(), 1u);
-        const Snippet& s = sink.rows[0].snippet;
+        const Snippet& s = sink.rows[0].finding.snippet;
         EXPECT_EQ(s.text.substr(0, s.markStart), c.before);
         EXPECT_EQ(s.text.substr(s.markStart, s.markLength), c.marked);
         EXPECT_EQ(s.text.substr(s.markStart + s.markLength), c.after);
@@ -222,6 +243,7 @@ TEST(PhraseList, Snippets) {
 TEST(PhraseList, SnippetsNeverCutACharacter) {
     // Three-byte characters on every side of the match, at every alignment of the context's edges.
     const std::string dash = "\xE2\x80\x94";
+    const std::string cut = std::string(kEllipsis) + " ";
     for (std::size_t pad = 0; pad < 3; ++pad) {
         SCOPED_TRACE(pad);
         std::string text(pad, 'a');
@@ -236,10 +258,14 @@ TEST(PhraseList, SnippetsNeverCutACharacter) {
         Rows sink;
         ListPagesHolding(WriteBook(folder, {{"p.txt", text}}), "needle", sink);
         ASSERT_EQ(sink.rows.size(), 1u);
-        const Snippet& s = sink.rows[0].snippet;
+        const Snippet& s = sink.rows[0].finding.snippet;
         EXPECT_EQ(s.text.substr(s.markStart, s.markLength), "needle");
-        const std::string before = s.text.substr(0, s.markStart);
-        const std::string after = s.text.substr(s.markStart + s.markLength);
+        std::string before = s.text.substr(0, s.markStart);
+        std::string after = s.text.substr(s.markStart + s.markLength);
+        ASSERT_TRUE(before.starts_with(cut));
+        ASSERT_TRUE(after.ends_with(" " + std::string(kEllipsis)));
+        before = before.substr(cut.size());
+        after.resize(after.size() - cut.size());
         ASSERT_EQ(before.size() % 3, 0u);
         ASSERT_EQ(after.size() % 3, 0u);
         for (std::size_t i = 0; i < before.size(); i += 3) {
@@ -248,6 +274,88 @@ TEST(PhraseList, SnippetsNeverCutACharacter) {
         for (std::size_t i = 0; i < after.size(); i += 3) {
             EXPECT_EQ(after.substr(i, 3), dash);
         }
+    }
+}
+
+struct RankCase {
+    const char* what;
+    std::vector<BookFile> files; // in archive order
+    std::string phrase;
+    std::vector<std::string> expected;
+};
+
+TEST(PhraseList, RowsAreRanked) {
+    const std::vector<RankCase> cases = {
+        {"a page whose title holds the phrase first, then the most occurrences, then archive order",
+         {{"once.html", "<title>Once</title><p>tide</p>"},
+          {"thrice.html", "<title>Thrice</title><p>tide tide tide</p>"},
+          {"titled.html", "<title>Tide Tables</title><p>nothing more</p>"},
+          {"twice-a.html", "<p>tide tide</p>"},
+          {"twice-b.html", "<p>TIDE, tide</p>"}},
+         "tide",
+         {"titled.html", "thrice.html", "twice-a.html", "twice-b.html", "once.html"}},
+        {"sources after pages, however often they hold it",
+         {{"_sources/a.rst.txt", "tide tide tide tide"}, {"a.html", "<p>tide</p>"}},
+         "tide",
+         {"a.html", "_sources/a.rst.txt"}},
+        {"occurrences in markup, scripts and the title count for nothing",
+         {{"markup.html", "<a href=\"tide\">x</a><script>tide tide</script><p>tide</p>"},
+          {"text.html", "<p>tide tide</p>"}},
+         "tide",
+         {"text.html", "markup.html"}},
+        {"a page found by its title alone",
+         {{"a.html", "<title>Harbour</title><p>nothing</p>"}},
+         "harbour",
+         {"a.html"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TempFolder folder;
+        Rows sink;
+        ListPagesHolding(WriteBook(folder, c.files), c.phrase, sink);
+        auto rows = sink.rows;
+        std::stable_sort(rows.begin(), rows.end(), RanksBefore);
+        EXPECT_EQ(Names(folder, rows), c.expected);
+    }
+}
+
+TEST(PhraseList, RowsTellWhereThePageIsInTheBook) {
+    // Two pages of one title, in two copies of one tree, are told apart by their paths.
+    const TempFolder folder;
+    const auto list = WriteBook(folder, {{"v1/library/index.html", "<title>Library</title><p>tide</p>"},
+                                         {"v2/library/index.html", "<title>Library</title><p>tide</p>"}});
+    Rows sink;
+    ListPagesHolding(list, "tide", sink, {}, folder.path());
+    ASSERT_EQ(sink.rows.size(), 2u);
+    EXPECT_EQ(sink.rows[0].bookPath, "v1/library/index.html");
+    EXPECT_EQ(sink.rows[1].bookPath, "v2/library/index.html");
+    EXPECT_EQ(sink.rows[0].finding.title, sink.rows[1].finding.title);
+    EXPECT_EQ(sink.rows[0].path, list[0]);
+}
+
+TEST(PhraseList, APasswordPageShowsItsTitleOnly) {
+    const TempFolder folder;
+    const std::string locked =
+        "<title>Locked tide</title><p>open tide</p>\r\n<!--PASSWORD=\"pw\"-->\r\n<p>secret words</p>";
+    const auto list =
+        WriteBook(folder, {{"locked.html", locked},
+                           {"plain.txt", "Notes\r\n<!-- PASSWORD=\"txtpw\" -->\r\nsecret words"}});
+    {
+        SCOPED_TRACE("the text after the comment is never searched, nor the comment");
+        for (const std::string phrase : {"secret words", "txtpw", "PASSWORD"}) {
+            Rows sink;
+            ListPagesHolding(list, phrase, sink);
+            EXPECT_TRUE(sink.rows.empty()) << phrase;
+        }
+    }
+    {
+        SCOPED_TRACE("found by its title and its open text, it shows no text");
+        Rows sink;
+        ListPagesHolding(list, "tide", sink);
+        ASSERT_EQ(sink.rows.size(), 1u);
+        EXPECT_TRUE(sink.rows[0].finding.asksPassword);
+        EXPECT_EQ(sink.rows[0].finding.title, "Locked tide");
+        EXPECT_TRUE(sink.rows[0].finding.snippet.text.empty());
     }
 }
 
@@ -274,21 +382,6 @@ TEST(PhraseList, StopEndsTheListing) {
         EXPECT_TRUE(result.stopped);
         EXPECT_EQ(result.pages, 1u);
     }
-}
-
-TEST(PhraseList, HtmlRowsComeAsFoundAndTextRowsAtTheEnd) {
-    const TempFolder folder;
-    const auto list = WriteBook(folder, {{"a.txt", "needle"}, {"b.html", "needle"}, {"c.html", "none"}});
-    Rows sink;
-    PhraseLister lister("needle", sink);
-    lister.Add(list[0]);
-    EXPECT_TRUE(sink.rows.empty());
-    lister.Add(list[1]);
-    EXPECT_EQ(Names(folder, sink.rows), std::vector<std::string>{"b.html"});
-    lister.Add(list[2]);
-    const auto result = lister.Finish();
-    EXPECT_EQ(Names(folder, sink.rows), (std::vector<std::string>{"b.html", "a.txt"}));
-    EXPECT_EQ(result.pages, 2u);
 }
 
 } // namespace

@@ -82,12 +82,14 @@ TEST_F(BookToolSearchTest, APageThatAsksForAPasswordIsListedByItsTitleAlone) {
                {"index.html", "<title>Open</title>harbour\r\n"}});
     const auto result = RunTool({"search", Book(), "harbour"});
     EXPECT_EQ(result.exitCode, 0) << Describe(result);
-    EXPECT_EQ(result.out, "late.html\tlate.html\tAsks for a password\n"
-                          "locked.html\tLocked\tAsks for a password\n"
-                          "index.html\tOpen\n"
-                          "notes.txt\tnotes.txt\tAsks for a password\n");
+    // What a page shows only after its password is not searched either: a phrase found there
+    // would tell of the hidden text all the same.
+    EXPECT_EQ(result.out, "index.html\tOpen\n");
     const auto comment = RunTool({"search", Book(), "txtpw"});
-    EXPECT_EQ(comment.out, "notes.txt\tnotes.txt\tAsks for a password\n");
+    EXPECT_EQ(comment.exitCode, 1) << Describe(comment);
+    EXPECT_EQ(comment.out, "");
+    const auto title = RunTool({"search", Book(), "locked"});
+    EXPECT_EQ(title.out, "locked.html\tLocked\tAsks for a password\n");
 }
 
 TEST_F(BookToolSearchTest, LeavesNoFolderBehind) {
@@ -122,6 +124,31 @@ TEST_F(BookToolSearchTest, ANameStoredTwiceIsItsLaterEntryAtItsFirstPlace) {
     const auto result = RunTool({"search", Book(), "PHRASE"});
     EXPECT_EQ(result.exitCode, 0) << Describe(result);
     EXPECT_EQ(result.out, "index.htm\tStart\nsame.htm\tNew\nb.htm\tb.htm\n");
+}
+
+TEST_F(BookToolSearchTest, PagesAreReadAsTheReaderReadsThemAndRanked) {
+    BuildBook({{"index.html", "<title>Start</title><p>nothing</p>"},
+               {"code.html", "<title>Code</title><p>the <code><span>print()</span></code> function</p>"},
+               {"quotes.html", "<title>Quotes</title><p>don\xE2\x80\x99t print() function, don&#39;t</p>"},
+               {"script.html", "<title>Script</title><script>the print() function don't</script>"},
+               {"titled.html", "<title>Don't panic</title><p>text</p>"},
+               {"locked.html", "<title>Locked</title>\r\n<!--PASSWORD=\"pw\"-->\r\n<p>don't</p>"},
+               {"_sources/code.rst.txt", "the print() function, don't, don't, don't"}});
+    const std::vector<SearchCase> cases = {
+        {"markup does not split a phrase; scripts do not count", "the print() function", 0,
+         "code.html\tCode\n_sources/code.rst.txt\tcode.rst.txt\n"},
+        {"typographic and encoded apostrophes; the title first, then the most occurrences; a password page's "
+         "text is not searched",
+         "don't", 0, "titled.html\tDon't panic\nquotes.html\tQuotes\n_sources/code.rst.txt\tcode.rst.txt\n"},
+        {"a password page found by its title is marked", "locked", 0,
+         "locked.html\tLocked\tAsks for a password\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto result = RunTool({"search", Book(), c.phrase});
+        EXPECT_EQ(result.exitCode, c.exitCode) << Describe(result);
+        EXPECT_EQ(result.out, c.out);
+    }
 }
 
 struct UsageCase {

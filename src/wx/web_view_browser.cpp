@@ -91,6 +91,21 @@ constexpr const char* kCaretAtMainTextScript = R"JS(
 })();
 )JS";
 
+// Puts the caret at the start of the page, so that a new text in the find bar is found from the top
+// and its first match is the "1" the bar shows, wherever an earlier find or the reader left the
+// caret (a book that forbids selection drops the engine's match, which moves where it goes on from).
+constexpr const char* kCaretAtPageStartScript = R"JS(
+(function () {
+  var selection = window.getSelection ? window.getSelection() : null;
+  if (!selection || !document.body) { return; }
+  var start = document.createRange();
+  start.setStart(document.body, 0);
+  start.collapse(true);
+  selection.removeAllRanges();
+  selection.addRange(start);
+})();
+)JS";
+
 // The mouse's side buttons, as X numbers them (after the wheel's four).
 constexpr guint kBackButton = 8;
 constexpr guint kForwardButton = 9;
@@ -184,10 +199,12 @@ void WebViewBrowser::FindAnswered(std::size_t matches) {
 
 void WebViewBrowser::FindInPage(const std::string& text) {
     WebKitFindController* find = webkit_web_view_get_find_controller(NativeView());
+    webkit_find_controller_search_finish(find);
     if (text.empty()) {
-        webkit_find_controller_search_finish(find);
         return;
     }
+    // The script runs before the find: both go to the page in order.
+    view_->RunScriptAsync(kCaretAtPageStartScript);
     webkit_find_controller_search(find, text.c_str(),
                                   WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND,
                                   kMostMatchesCounted);

@@ -118,7 +118,7 @@ def find_bar_menu_item(case):
     case.expect_page(YELLOW, "the first page")
     x, y = case.page_point()
     open_page_menu(case.screen, x, y, YELLOW)
-    press(case, *["Down"] * 17, "Return")
+    press(case, *["Down"] * 15, "Return")
     wait_until("the find bar to open from the menu", case.bar_shown, timeout=20)
     case.screen.xdotool("type", "--delay", "60", WORD)
     case.expect_match_line("1 of 3", "the word typed")
@@ -135,7 +135,7 @@ def find_bar_menu_item(case):
         raise TestFailure('"/" typed into a text field opened the find bar')
     # Opened again, the bar finds its text again.
     open_page_menu(case.screen, x, y, case.screen.pixel(x, y))
-    press(case, *["Down"] * 17, "Return")
+    press(case, *["Down"] * 15, "Return")
     wait_until("the find bar to open again", case.bar_shown, timeout=20)
     case.expect_match_line("1 of 3", "the text left in the bar, found again")
 

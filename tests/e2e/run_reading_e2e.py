@@ -306,8 +306,15 @@ def two_books_side_by_side(case):
     viewer = case.start(first_book)
     case.expect_page(RED, "the first book")
     first_window = viewer.window(CAPTION)
-    time.sleep(1)  # a window manager's placement settles
-    first_place = case.screen.outer_geometry(first_window)
+    # A window manager places and decorates the window in steps: its place counts once it holds.
+    places = [case.screen.outer_geometry(first_window)]
+
+    def settled():
+        time.sleep(1)
+        places.append(case.screen.outer_geometry(first_window))
+        return places[-1] == places[-2]
+    wait_until("the first book's window to settle", settled, timeout=20)
+    first_place = places[-1]
     other = case.start_beside(other_book)
     other_window = other.window(OTHER_CAPTION)
 

@@ -5,6 +5,8 @@
 
 #include <wx/textdlg.h>
 
+#include <gtk/gtk.h>
+
 #include <memory>
 
 namespace vellumark::wx {
@@ -26,8 +28,10 @@ std::optional<std::string> InputBoxDialog::ShowInputBox(const ui::InputBoxReques
         dialog->SetMaxLength(static_cast<unsigned long>(request.maxLength));
     }
     // A one-line question gains nothing from resizing; at a fixed size it offers no maximise box
-    // either (window managers leave that out for a window that cannot grow).
-    dialog->SetSizeHints(dialog->GetSize(), dialog->GetSize());
+    // either (window managers leave that out for a window that cannot grow). The toolkit fixes the
+    // size itself, at the dialog's size with its decorations: on Wayland they are the toolkit's own
+    // and known only once shown, so limits set here would clip the dialog.
+    gtk_window_set_resizable(GTK_WINDOW(dialog->GetHandle()), FALSE);
     dialog->CentreOnScreen();
     if (dialog->ShowModal() != wxID_OK) {
         return std::nullopt;

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """End-to-end tests of the viewer on Wayland: the real viewer on GDK's Wayland backend, under
 weston's headless backend (a compositor of its own per test, with no X server anywhere), the
-screen read back through weston's screenshooter. Run one case by name.
+screen read back through weston's screenshooter. Cases that type or click run weston's X11 backend
+in a private Xvfb instead: the headless one has no keyboard or pointer, which a modal dialog needs.
+The viewer is a Wayland client either way. Run one case by name.
 
     run_wayland_e2e.py CASE --viewer VIEWER --book-tool BOOK_TOOL
 
@@ -18,8 +20,8 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from viewer_harness import (GREEN, RED, TestFailure, close_to, colour_page, end_process_group,  # noqa: E402
-                            parse_ppm, wait_until)
+from viewer_harness import (GREEN, RED, Screen, TestFailure, close_to, colour_page,  # noqa: E402
+                            end_process_group, parse_ppm, wait_until)
 
 WIDTH, HEIGHT = 1280, 1024
 # The book's window: its page area is as wide as the window and as high as it less the toolbar.
@@ -29,18 +31,25 @@ BOOK_WIDTH, BOOK_HEIGHT, TOOLBAR_HEIGHT = 640, 480, 49
 class Compositor:
     """weston's headless backend on a socket of its own, in a runtime folder of its own (which the
     viewers share, as one user's programs do), drawing with its software renderer so that its
-    screenshooter sees what the programs drew. Ended, with its helper clients, at close()."""
+    screenshooter sees what the programs drew. With `seat`, weston's X11 backend in a private Xvfb,
+    whose keyboard and pointer xdotool drives. Ended, with its helper clients, at close()."""
 
-    def __init__(self, workdir):
+    def __init__(self, workdir, seat=False):
+        # weston's output fills the X screen, so a point on one is the same point on the other.
+        self.x_screen = Screen(width=WIDTH, height=HEIGHT) if seat else None
         self.runtime = os.path.join(workdir, "run")
         os.makedirs(self.runtime, mode=0o700)
         self.socket = "wayland-e2e"
         self.log = open(os.path.join(workdir, "weston.log"), "wb")
         # --debug lets the screenshooter in; --idle-time=0 keeps the screen from blanking.
+        backend = "x11-backend.so" if seat else "headless-backend.so"
+        compositor_env = self.base_env()
+        if seat:
+            compositor_env["DISPLAY"] = self.x_screen.display
         self.process = subprocess.Popen(
-            ["weston", "--backend=headless-backend.so", f"--socket={self.socket}", f"--width={WIDTH}",
+            ["weston", f"--backend={backend}", f"--socket={self.socket}", f"--width={WIDTH}",
              f"--height={HEIGHT}", "--use-pixman", "--debug", "--idle-time=0", "--no-config"],
-            env=self.base_env(), stdout=self.log, stderr=subprocess.STDOUT, start_new_session=True)
+            env=compositor_env, stdout=self.log, stderr=subprocess.STDOUT, start_new_session=True)
         self.shots = os.path.join(workdir, "shots")
         os.makedirs(self.shots)
         wait_until("weston to take its socket", lambda: self.process.poll() is not None or
@@ -92,9 +101,15 @@ class Compositor:
         if self.try_screenshot():
             shutil.copy(self.last_png, target)
 
+    def xdotool(self, *args):
+        """Drives the seat's keyboard and pointer (a compositor made with `seat` only)."""
+        self.x_screen.xdotool(*args)
+
     def close(self):
         end_process_group(self.process)
         self.log.close()
+        if self.x_screen is not None:
+            self.x_screen.close()
 
 
 def colour_box(shot, colour):
@@ -148,7 +163,7 @@ class Case:
         self.args = args
         self.workdir = workdir
         self.starts = []
-        self.compositor = Compositor(workdir)
+        self.compositor = Compositor(workdir, seat=args.case in CASES_WITH_A_SEAT)
         self.outside = os.path.join(workdir, "outside")
         os.makedirs(self.outside)
         with open(os.path.join(self.outside, "green.html"), "w") as f:
@@ -237,7 +252,37 @@ def wayland_hand_over(case):
         raise TestFailure("a second window of the book shows its first page")
 
 
-CASES = {f.__name__: f for f in (wayland_first_page, wayland_hand_over)}
+# The toolkit's dialogs, light grey, against the compositor's darker desktop.
+DIALOG_GREY = (246, 245, 244)
+
+
+def wayland_dialog(case):
+    """A book with a viewer password asks for it in a dialog before its window shows; the password
+    typed into the dialog opens the book, whose first page shows at its configured size."""
+    password = os.path.join(case.workdir, "password")
+    with open(password, "w") as f:
+        f.write("sesame\n")
+    case.build_book("--password-file", password)
+    start = case.start()
+
+    def dialog():
+        box, count = colour_box(case.compositor.screenshot(), DIALOG_GREY)
+        return box if count >= 200 * 80 else None
+    left, top, width, height = wait_until("the viewer password's dialog", dialog, timeout=40, interval=0.5)
+    if colour_box(case.compositor.screenshot(), RED)[1] > 0:
+        raise TestFailure("the book's page showed before its password was given")
+    # A click gives the dialog the keyboard, as a reader's would.
+    case.compositor.xdotool("mousemove", str(left + width // 2), str(top + height // 3), "click", "1")
+    case.compositor.xdotool("type", "--delay", "40", "sesame")
+    case.compositor.xdotool("key", "Return")
+    box = case.page_of(RED, "the book's first page once its password was given")
+    expect_page_size(box, "the first page")
+    if start.process.poll() is not None:
+        raise TestFailure(f"the viewer ended:\n{start.output()}")
+
+
+CASES = {f.__name__: f for f in (wayland_first_page, wayland_hand_over, wayland_dialog)}
+CASES_WITH_A_SEAT = {"wayland_dialog"}
 
 
 def main():
@@ -246,7 +291,7 @@ def main():
     parser.add_argument("--viewer", required=True)
     parser.add_argument("--book-tool", required=True)
     args = parser.parse_args()
-    for tool in ("weston", "weston-screenshooter", "convert"):
+    for tool in ("weston", "weston-screenshooter", "convert", "Xvfb", "xdotool"):
         if shutil.which(tool) is None:
             print(f"{tool} is missing (scripts/install-deps.sh installs it)")
             return 1

@@ -47,6 +47,7 @@ public:
         seen.insert(seen.end(), static_cast<std::size_t>(search.shown), "SearchDialog");
         seen.insert(seen.end(), static_cast<std::size_t>(search.repeated), "RepeatFind");
         seen.insert(seen.end(), static_cast<std::size_t>(phraseList.shown), "PhraseList");
+        seen.insert(seen.end(), static_cast<std::size_t>(findBar.showings), "FindBar");
         seen.insert(seen.end(), static_cast<std::size_t>(window.terminationRequests), "Terminate");
         if (window.fullScreen != wasFullScreen) {
             seen.push_back(window.fullScreen ? "FullScreenOn" : "FullScreenOff");
@@ -94,6 +95,7 @@ const std::map<std::string, Row> kRows = {
     {"Exit", {{"Terminate", "Bookmarks 0"}, false, M::Exit1}},
     {"FullScreen", {{"FullScreenOn", "Bookmarks 0"}, false, M::FullScreen1}},
     {"FindInPages", {{"PhraseList", "Bookmarks 0"}, false, M::FindInPages1}},
+    {"FindInPage", {{"FindBar", "Bookmarks 0"}, false, M::FindInPage1}},
     {"AddBookmark", {{"Bookmarks 1"}, false, M::AddBookmark1}},
     {"Bookmarks", {{"BookmarkList", "Bookmarks 0"}, false, M::Bookmarks1}},
     {"History", {{"HistoryList", "Bookmarks 0"}, false, M::History1}},

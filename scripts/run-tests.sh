@@ -8,6 +8,16 @@ jobs=$(nproc)
 logs=$(mktemp -d)
 trap 'rm -rf "$logs"' EXIT
 
+# Each step says how long it took, so the command's time can be read step by step.
+step_started=$SECONDS
+step_name="set-up"
+step() {
+  echo "== ($step_name took $((SECONDS - step_started)) s)"
+  step_started=$SECONDS
+  step_name=$1
+  echo "== $1"
+}
+
 scripts/install-deps.sh
 
 # Where ccache is installed (it is not needed), builds of a tree already built elsewhere take
@@ -25,14 +35,15 @@ fi
 # The benchmark programs are built (not run) too, so none of them can stop compiling unnoticed.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELLUMARK_WERROR=ON \
   -DVELLUMARK_BUILD_TESTS=ON -DVELLUMARK_BUILD_VIEWER=ON -DVELLUMARK_BUILD_BENCH=ON "${launcher[@]}"
-echo "== house rules"
+step "house rules"
 scripts/check.sh --build-dir build
 
-echo "== build and test (warnings are errors)"
+step "build (warnings are errors)"
 cmake --build build -j "$jobs"
+step "unit and end-to-end tests"
 ctest --test-dir build --output-on-failure -j "$jobs" --output-junit "$logs/main.xml"
 
-echo "== unit tests under AddressSanitizer + UBSan"
+step "sanitizer build and unit tests (AddressSanitizer + UBSan)"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELLUMARK_WERROR=ON \
   -DVELLUMARK_SANITIZE=ON -DVELLUMARK_BUILD_VIEWER=OFF -DVELLUMARK_BUILD_TESTS=ON -DVELLUMARK_BUILD_BENCH=OFF \
   "${launcher[@]}"
@@ -40,8 +51,9 @@ cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs" -L unit --output-junit "$logs/asan.xml"
 
-echo "== fuzzing"
+step "fuzzing"
 scripts/run-fuzz.sh 60
+step "totals"
 
 # The totals of both test runs, from the reports ctest wrote.
 python3 - "$logs/main.xml" "$logs/asan.xml" <<'EOF'

@@ -1,6 +1,7 @@
 #include "archive/entry_output.h"
 
 #include "archive/crc32.h"
+#include "support/fd_io.h"
 
 #include <unistd.h>
 
@@ -17,17 +18,9 @@ void EntryOutput::Write(const std::uint8_t* data, std::size_t n) {
     if (computeCrc_) {
         crc_ = Crc32Update(crc_, data, n);
     }
-    std::size_t done = 0;
-    while (done < n) {
-        const ssize_t put = ::write(fd_, data + done, n - done);
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        if (put <= 0) {
-            throw std::system_error(put < 0 ? errno : EIO, std::generic_category(),
-                                    "writing an extracted file");
-        }
-        done += static_cast<std::size_t>(put);
+    const int error = support::WriteAll(fd_, std::string_view(reinterpret_cast<const char*>(data), n));
+    if (error != 0) {
+        throw std::system_error(error, std::generic_category(), "writing an extracted file");
     }
 }
 

@@ -1,5 +1,6 @@
 #include "protect/copy_file.h"
 
+#include "support/fd_io.h"
 #include "support/files.h"
 
 #include <array>
@@ -39,30 +40,6 @@ bool SameFile(int sourceFd, const std::string& destination) {
     struct stat destinationInfo {};
     return ::fstat(sourceFd, &sourceInfo) == 0 && ::stat(destination.c_str(), &destinationInfo) == 0 &&
            sourceInfo.st_dev == destinationInfo.st_dev && sourceInfo.st_ino == destinationInfo.st_ino;
-}
-
-ssize_t ReadSome(int fd, char* buffer, std::size_t size) {
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, size);
-        if (n >= 0 || errno != EINTR) {
-            return n;
-        }
-    }
-}
-
-bool WriteAll(int fd, const char* bytes, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, bytes, size);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        bytes += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 } // namespace
@@ -109,11 +86,12 @@ bool CopyFileWithPrompts(const std::string& source, const std::string& destinati
     std::array<char, CopyBufferSize> buffer{};
     bool ok = true;
     for (;;) {
-        const ssize_t n = ReadSome(in, buffer.data(), buffer.size());
+        const ssize_t n = support::ReadSome(in, buffer.data(), buffer.size());
         if (n == 0) {
             break;
         }
-        if (n < 0 || !WriteAll(out, buffer.data(), static_cast<std::size_t>(n))) {
+        if (n < 0 ||
+            support::WriteAll(out, std::string_view(buffer.data(), static_cast<std::size_t>(n))) != 0) {
             ok = false;
             break;
         }

@@ -2,6 +2,7 @@
 
 #include "protect/page_format.h"
 #include "protect/scrambler.h"
+#include "support/fd_io.h"
 #include "support/unique_fd.h"
 
 #include <fcntl.h>
@@ -23,10 +24,7 @@ bool ReadUpTo(int fd, std::string& buffer, std::size_t size) {
     buffer.resize(size);
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t got = ::read(fd, buffer.data() + done, size - done);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
+        const ssize_t got = support::ReadSome(fd, buffer.data() + done, size - done);
         if (got < 0) {
             return false;
         }

@@ -1,5 +1,6 @@
 #include "support/files.h"
 
+#include "support/fd_io.h"
 #include "support/io_error.h"
 
 #include <cerrno>
@@ -19,16 +20,8 @@ namespace {
 }
 
 void WriteAll(int fd, std::string_view bytes, const std::string& path) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            Fail("Cannot write", path, errno);
-        }
-        done += static_cast<std::size_t>(n);
+    if (const int error = support::WriteAll(fd, bytes); error != 0) {
+        Fail("Cannot write", path, error);
     }
 }
 
@@ -56,15 +49,11 @@ FileReader::FileReader(const std::string& path, ReadableFiles kinds) : path_(pat
 }
 
 std::size_t FileReader::Read(char* buffer, std::size_t size) {
-    for (;;) {
-        const ssize_t n = ::read(fd_.Get(), buffer, size);
-        if (n >= 0) {
-            return static_cast<std::size_t>(n);
-        }
-        if (errno != EINTR) {
-            Fail("Cannot read", path_, errno);
-        }
+    const ssize_t n = ReadSome(fd_.Get(), buffer, size);
+    if (n < 0) {
+        Fail("Cannot read", path_, errno);
     }
+    return static_cast<std::size_t>(n);
 }
 
 bool FileExists(const std::string& path) {

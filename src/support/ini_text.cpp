@@ -1,5 +1,6 @@
 #include "support/ini_text.h"
 
+#include "support/fd_io.h"
 #include "support/files.h"
 #include "support/io_error.h"
 #include "support/own_files.h"
@@ -72,19 +73,12 @@ void IniText::OpenIniText(const std::string& path) {
         return;
     }
     std::string bytes;
-    char piece[8192];
-    for (;;) {
-        const ssize_t got = ::read(check.fd.Get(), piece, sizeof piece);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            throw IoError("Cannot read " + path + ": " + std::strerror(errno), errno);
-        }
-        if (got == 0) {
-            break;
-        }
-        bytes.append(piece, static_cast<std::size_t>(got));
+    if (const int error = ReadToEnd(check.fd.Get(), bytes, MaxIniFileSize); error == EFBIG) {
+        // It grew past its bound since it was checked: ignored, as it would have been then.
+        ignored_ = "it is larger than " + std::to_string(MaxIniFileSize) + " bytes";
+        return;
+    } else if (error != 0) {
+        throw IoError("Cannot read " + path + ": " + std::strerror(error), error);
     }
     lines_ = SplitIniLines(bytes);
 }

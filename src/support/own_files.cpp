@@ -1,5 +1,6 @@
 #include "support/own_files.h"
 
+#include "support/fd_io.h"
 #include "support/private_folder.h"
 
 #include <fcntl.h>
@@ -69,30 +70,15 @@ std::optional<std::string> ReadOwnFile(const std::string& path, std::size_t maxS
         return std::nullopt;
     }
     std::string bytes;
-    char piece[8192];
-    for (;;) {
-        const ssize_t got = ::read(check.fd.Get(), piece, sizeof piece);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            if (refusal != nullptr) {
-                *refusal = std::strerror(errno);
-            }
-            return std::nullopt;
-        }
-        if (got == 0) {
-            return bytes;
-        }
-        bytes.append(piece, static_cast<std::size_t>(got));
-        // A file that grew past its bound since the check is not read on for ever.
-        if (bytes.size() > maxSize) {
-            if (refusal != nullptr) {
-                *refusal = "it is larger than " + std::to_string(maxSize) + " bytes";
-            }
-            return std::nullopt;
-        }
+    const int error = ReadToEnd(check.fd.Get(), bytes, maxSize);
+    if (error == 0) {
+        return bytes;
     }
+    if (refusal != nullptr) {
+        *refusal =
+            error == EFBIG ? "it is larger than " + std::to_string(maxSize) + " bytes" : std::strerror(error);
+    }
+    return std::nullopt;
 }
 
 bool RemovePlanted(const std::string& path) {

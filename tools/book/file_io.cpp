@@ -1,5 +1,6 @@
 #include "file_io.h"
 
+#include "support/fd_io.h"
 #include "support/files.h"
 #include "support/io_error.h"
 #include "tool_error.h"
@@ -30,17 +31,10 @@ OutputFile::OutputFile(support::UniqueFd fd, std::string displayName)
     : fd_(std::move(fd)), displayName_(std::move(displayName)) {}
 
 void OutputFile::Write(std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t put = ::write(fd_.Get(), bytes.data(), bytes.size());
-        if (put < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throw ToolError("cannot write " + displayName_ + ": " + ErrnoText(errno));
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(put));
-        size_ += static_cast<std::uint64_t>(put);
+    if (const int error = support::WriteAll(fd_.Get(), bytes); error != 0) {
+        throw ToolError("cannot write " + displayName_ + ": " + ErrnoText(error));
     }
+    size_ += bytes.size();
 }
 
 void OutputFile::AppendFileContent(const std::string& path) {
@@ -50,11 +44,8 @@ void OutputFile::AppendFileContent(const std::string& path) {
     }
     std::vector<char> buffer(1 << 20);
     for (;;) {
-        const ssize_t got = ::read(in.Get(), buffer.data(), buffer.size());
+        const ssize_t got = support::ReadSome(in.Get(), buffer.data(), buffer.size());
         if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
             throw ToolError("cannot read " + path + ": " + ErrnoText(errno));
         }
         if (got == 0) {

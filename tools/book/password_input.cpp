@@ -1,6 +1,7 @@
 #include "password_input.h"
 
 #include "file_io.h"
+#include "support/fd_io.h"
 #include "tool_error.h"
 
 #include <cerrno>
@@ -22,10 +23,7 @@ bool ReadLineFromStdin(std::string& line) {
     char c = 0;
     bool any = false;
     for (;;) {
-        const ssize_t got = ::read(STDIN_FILENO, &c, 1);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
+        const ssize_t got = support::ReadSome(STDIN_FILENO, &c, 1);
         if (got <= 0) {
             return any;
         }

@@ -56,7 +56,10 @@ apt_install_in "$root" "/tmp/package/$(basename "$package")" xvfb xdg-utils shar
 echo "== installed by the package:"
 chroot "$root" dpkg -L vellumark | grep -E '/bin/|/man/|/share/(applications|mime|metainfo|icons|doc)/' || true
 echo "== the desktop's view of a .vmbook:"
-chroot "$root" sh -c 'grep -h vmbook /usr/share/mime/globs2' || true
+if ! chroot "$root" sh -c 'grep -h vmbook /usr/share/mime/globs2'; then
+  echo "FAIL: the MIME database has no .vmbook glob (is desktop/vellumark.xml well-formed?)"
+  exit 1
+fi
 default=$(chroot "$root" env XDG_DATA_DIRS=/usr/share xdg-mime query default application/x-vellumark-book || true)
 echo "xdg-mime query default application/x-vellumark-book: ${default:-(none)}"
 if [ "$default" != "org.vellumark.Vellumark.desktop" ]; then
@@ -79,6 +82,12 @@ chroot "$root" vellumark-book build /tmp/author/pages -o /tmp/author/book --set 
 chroot "$root" vellumark-book build /tmp/author/pages -o /tmp/author/book.vmbook --archive \
   --set "Window.Caption=Package check"
 ls -l "$root/tmp/author/book" "$root/tmp/author/book.vmbook"
+filetype=$(chroot "$root" env XDG_DATA_DIRS=/usr/share xdg-mime query filetype /tmp/author/book.vmbook || true)
+echo "xdg-mime query filetype book.vmbook: ${filetype:-(none)}"
+if [ "$filetype" != "application/x-vellumark-book" ]; then
+  echo "FAIL: the desktop does not know a .vmbook for a book"
+  exit 1
+fi
 
 if ! run_book_in "$root" /usr/bin/vellumark "$screenshot" /tmp/author/book.vmbook; then
   echo "FAIL: the installed viewer did not show the first page of the .vmbook on a bare $debian_suite"

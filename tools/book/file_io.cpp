@@ -1,5 +1,6 @@
 #include "file_io.h"
 
+#include "archive/extract.h"
 #include "support/fd_io.h"
 #include "support/files.h"
 #include "support/io_error.h"
@@ -75,12 +76,11 @@ std::string AbsolutePath(const std::string& path) {
 }
 
 std::string OwnProgramFolder() {
-    std::error_code error;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error) {
-        throw ToolError("cannot find the vellumark-book program itself: " + error.message());
+    const std::string self = archive::ProgramOwnPath();
+    if (self.empty()) {
+        throw ToolError("cannot find the vellumark-book program itself: " + ErrnoText(errno));
     }
-    return self.parent_path().string() + "/";
+    return std::filesystem::path(self).parent_path().string() + "/";
 }
 
 } // namespace vellumark::book

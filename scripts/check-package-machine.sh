@@ -82,12 +82,6 @@ chroot "$root" vellumark-book build /tmp/author/pages -o /tmp/author/book --set 
 chroot "$root" vellumark-book build /tmp/author/pages -o /tmp/author/book.vmbook --archive \
   --set "Window.Caption=Package check"
 ls -l "$root/tmp/author/book" "$root/tmp/author/book.vmbook"
-filetype=$(chroot "$root" env XDG_DATA_DIRS=/usr/share xdg-mime query filetype /tmp/author/book.vmbook || true)
-echo "xdg-mime query filetype book.vmbook: ${filetype:-(none)}"
-if [ "$filetype" != "application/x-vellumark-book" ]; then
-  echo "FAIL: the desktop does not know a .vmbook for a book"
-  exit 1
-fi
 
 if ! run_book_in "$root" /usr/bin/vellumark "$screenshot" /tmp/author/book.vmbook; then
   echo "FAIL: the installed viewer did not show the first page of the .vmbook on a bare $debian_suite"

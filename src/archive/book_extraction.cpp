@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <system_error>
 #include <thread>
 
@@ -132,13 +133,13 @@ BookExtraction::BookExtraction(ExtractionState& state, const std::string& extrac
         entries_.push_back({std::move(walkedEntry->name), walkedEntry->header, walkedEntry->headerOffset,
                             walkedEntry->dataOffset, walkedEntry->dataEnd, next - walkedEntry->headerOffset});
         const std::size_t index = entries_.size() - 1;
-        const auto [group, added] = groupByKey_.try_emplace(plan.diskKey, groups_.size());
-        if (added) {
-            groups_.push_back({index, index, GroupState::Waiting});
-        } else {
-            Group& chain = groups_[group->second];
+        if (const auto group = GroupOf(plan.diskKey)) {
+            Group& chain = groups_[*group];
             entries_[chain.last].nextInGroup = index;
             chain.last = index;
+        } else {
+            groupByKey_.emplace(std::hash<std::string>{}(plan.diskKey), groups_.size());
+            groups_.push_back({index, index, GroupState::Waiting});
         }
         if (plan.kind == EntryPlan::Kind::File) {
             lastFile = index;
@@ -146,6 +147,16 @@ BookExtraction::BookExtraction(ExtractionState& state, const std::string& extrac
     }
     RecordWalkEnd(walk, reader, lastFile == kNoEntry ? std::string() : entries_[lastFile].name, walked_);
     findings_.resize(entries_.size());
+}
+
+std::optional<std::size_t> BookExtraction::GroupOf(const std::string& diskKey) const {
+    const auto [first, last] = groupByKey_.equal_range(std::hash<std::string>{}(diskKey));
+    for (auto group = first; group != last; ++group) {
+        if (PlanEntry(entries_[groups_[group->second].first].name).diskKey == diskKey) {
+            return group->second;
+        }
+    }
+    return std::nullopt;
 }
 
 BookExtraction::~BookExtraction() {
@@ -177,11 +188,11 @@ bool BookExtraction::Claim(std::size_t group) {
 }
 
 void BookExtraction::Ensure(std::string_view item) {
-    const auto found = groupByKey_.find(DiskKeyOf(item));
-    if (found == groupByKey_.end() || stopped_) {
+    const auto found = GroupOf(DiskKeyOf(item));
+    if (!found || stopped_) {
         return;
     }
-    const std::size_t group = found->second;
+    const std::size_t group = *found;
     if (Claim(group)) {
         Worker worker(source_.Get(), root_.Get());
         WriteGroup(group, worker);

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -92,6 +93,7 @@ private:
     };
     class Worker;
 
+    std::optional<std::size_t> GroupOf(const std::string& diskKey) const;
     bool StopRequested() const;
     bool Claim(std::size_t group);
     void WriteGroup(std::size_t group, Worker& worker);
@@ -107,7 +109,9 @@ private:
 
     std::vector<Entry> entries_;
     std::vector<Group> groups_;
-    std::unordered_map<std::string, std::size_t> groupByKey_;
+    // Each group by a hash of its disk key (see EntryPlan::diskKey), which its first entry's name
+    // gives again: no key is kept, however long the names.
+    std::unordered_multimap<std::size_t, std::size_t> groupByKey_;
     // The archive's findings before any entry is written (the walk's, and a book that shrank).
     ExtractResult walked_;
 

@@ -34,7 +34,7 @@ std::string RelativeLinkTarget(const RelativePath& folder, const RelativePath& t
 }
 
 CaseAliases::CaseAliases(std::string root, const StoredNames& names)
-    : root_(std::move(root)), names_(names), linkLimit_(LinkLimit(names.Files().size())) {}
+    : root_(std::move(root)), names_(names), linkLimit_(LinkLimit(names.FileCount())) {}
 
 CaseAliases::Found CaseAliases::Look(const RelativePath& realFolder, const std::string& name,
                                      RelativePath& into) const {

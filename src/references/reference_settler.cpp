@@ -13,8 +13,8 @@
 namespace vellumark::references {
 namespace {
 
-bool IsScanned(const RelativePath& file) {
-    const std::string name = support::AsciiLower(file.back());
+bool IsScanned(const std::string& fileName) {
+    const std::string name = support::AsciiLower(fileName);
     return IsHtmlPageName(name) || IsStyleSheetName(name);
 }
 
@@ -134,7 +134,7 @@ bool ReferenceSettler::SettleAddress(const std::string& path) {
         EnsureWritten(*stored);
     }
     aliases_.Reach(*relative);
-    if (stored && IsScanned(*stored)) {
+    if (stored && IsScanned(stored->back())) {
         SettleWithWhatItLoads(*stored);
     }
     struct stat st {};
@@ -162,12 +162,12 @@ void ReferenceSettler::EnsureFile(const std::string& path) {
 }
 
 void ReferenceSettler::SettleAll() {
-    for (const auto& file : names_.Files()) {
+    for (std::size_t file = 0; file < names_.FileCount(); ++file) {
         if (StopAsked()) {
             return;
         }
-        if (IsScanned(file)) {
-            ScanOnce(file);
+        if (IsScanned(names_.FileName(file))) {
+            ScanOnce(names_.File(file));
         }
     }
 }

@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +22,37 @@ namespace {
 
 constexpr int kFolderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 
+bool IsInUseMarker(std::string_view name) {
+    return name == FolderInUseMarker || name == EarlierFolderInUseMarker;
+}
+
+// Removes `name` from the folder open as `folderFd`, whatever stands there by now, never following
+// a link: a file or a link is unlinked; a folder is opened from its parent with O_NOFOLLOW, emptied
+// through that descriptor and removed. `type` is what the folder's listing said it was (DT_UNKNOWN
+// when the file system does not tell); what was swapped meanwhile is taken as it is found. False
+// when a stop left the folder's content.
+bool RemoveEntry(int folderFd, const char* name, unsigned char type, const std::function<bool()>& stop) {
+    // Linux answers EISDIR (POSIX allows EPERM) for a folder: most entries are files, and this way
+    // each takes one call.
+    if (type != DT_DIR && (::unlinkat(folderFd, name, 0) == 0 || (errno != EISDIR && errno != EPERM))) {
+        return true;
+    }
+    const int child = ::openat(folderFd, name, kFolderFlags);
+    if (child < 0) {
+        // A link or a file in the folder's place goes unfollowed; anything else that cannot be
+        // entered stays.
+        if (errno == ELOOP || errno == ENOTDIR) {
+            ::unlinkat(folderFd, name, 0);
+        }
+        return true;
+    }
+    if (!EmptyFolderNoFollow(child, stop)) {
+        return false;
+    }
+    ::unlinkat(folderFd, name, AT_REMOVEDIR);
+    return true;
+}
+
 } // namespace
 
 bool EmptyFolderNoFollow(int fd, const std::function<bool()>& stop) {
@@ -31,39 +61,34 @@ bool EmptyFolderNoFollow(int fd, const std::function<bool()>& stop) {
         ::close(fd);
         return true;
     }
-    std::vector<std::string> names;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != "..") {
-            names.emplace_back(name);
-        }
-    }
-    // A removal cut short (stopped, or the process killed) must leave a folder still marked as a
-    // viewer's, or no later viewer would ever take it for a dead viewer's and finish the job.
-    std::stable_partition(names.begin(), names.end(), [](const std::string& name) {
-        return name != FolderInUseMarker && name != EarlierFolderInUseMarker;
-    });
+    // One walk: each entry goes as the listing meets it (Linux lists the rest all the same), so no
+    // list of the names is kept, and each folder is entered once, from its parent's descriptor. The
+    // walk holds one descriptor per level, and a book's names (258 bytes at most) have at most 129.
     const int dirFd = ::dirfd(dir);
     bool whole = true;
-    for (const auto& name : names) {
-        if (stop && stop()) {
+    std::vector<std::string> markers;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") {
+            continue;
+        }
+        // A removal cut short (stopped, or the process killed) must leave a folder still marked as a
+        // viewer's, or no later viewer would ever take it for a dead viewer's and finish the job.
+        if (IsInUseMarker(name)) {
+            markers.emplace_back(name);
+            continue;
+        }
+        if ((stop && stop()) || !RemoveEntry(dirFd, entry->d_name, entry->d_type, stop)) {
             whole = false;
             break;
         }
-        struct stat st {};
-        if (::fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-            continue;
+    }
+    for (const auto& marker : markers) {
+        if (!whole || (stop && stop())) {
+            whole = false;
+            break;
         }
-        if (S_ISDIR(st.st_mode)) {
-            const int child = ::openat(dirFd, name.c_str(), kFolderFlags);
-            if (child >= 0 && !EmptyFolderNoFollow(child, stop)) {
-                whole = false;
-                break;
-            }
-            ::unlinkat(dirFd, name.c_str(), AT_REMOVEDIR);
-        } else {
-            ::unlinkat(dirFd, name.c_str(), 0);
-        }
+        RemoveEntry(dirFd, marker.c_str(), DT_UNKNOWN, stop);
     }
     ::closedir(dir);
     return whole;

@@ -10,7 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -135,6 +137,127 @@ TEST(PrivateFolderPlace, RemovedThroughItsHeldDescriptorInOneWalk) {
             EXPECT_TRUE(RemovePrivateFolder(folder));
         }
         EXPECT_EQ(testing::ReadFile(outside), "keep");
+    }
+}
+
+// Descriptors open in this process now.
+std::size_t OpenDescriptors() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        ++count;
+    }
+    return count;
+}
+
+// The removal's walk goes by descriptors, each folder entered from its parent's with O_NOFOLLOW and
+// taken as it is found at that moment: a link inside (planted, or put in a folder's place while
+// the walk runs) is removed and never followed, so what it leads to outside survives whole, and the
+// private folder still goes. A deep tree is walked holding one descriptor per level.
+TEST(PrivateFolderPlace, RemovalWalkNeverFollowsALink) {
+    const testing::TempDir scene;
+    const std::string outside = scene / "outside";
+    testing::WriteFileAndFolders(outside + "/keep.txt", "keep");
+    testing::WriteFileAndFolders(outside + "/inner/deeper.txt", "deeper");
+    const auto outsideTree = testing::ListTree(outside);
+    constexpr int kDepth = 125;
+    struct Case {
+        const char* name;
+        // Made in the private folder (ending with '/') before the removal.
+        void (*plant)(const std::string& folder, const std::string& outside);
+        // Done at the walk's first removal, once the private folder's listing is read.
+        void (*swap)(const std::string& folder, const std::string& outside);
+    } cases[] = {
+        {"deep tree",
+         [](const std::string& folder, const std::string&) {
+             std::string deep = folder;
+             for (int depth = 0; depth < kDepth; ++depth) {
+                 deep += "d/";
+                 MakeFolder(deep);
+                 testing::WriteFile(deep + "f", "x");
+             }
+         },
+         nullptr},
+        {"link to a file outside",
+         [](const std::string& folder, const std::string& out) {
+             ASSERT_EQ(::symlink((out + "/keep.txt").c_str(), (folder + "link").c_str()), 0);
+         },
+         nullptr},
+        {"link to a folder outside",
+         [](const std::string& folder, const std::string& out) {
+             ASSERT_EQ(::symlink(out.c_str(), (folder + "link").c_str()), 0);
+         },
+         nullptr},
+        {"link to a folder outside, deep inside",
+         [](const std::string& folder, const std::string& out) {
+             std::string deep = folder;
+             for (int depth = 0; depth < kDepth; ++depth) {
+                 deep += "d/";
+                 MakeFolder(deep);
+             }
+             ASSERT_EQ(::symlink(out.c_str(), (deep + "link").c_str()), 0);
+         },
+         nullptr},
+        {"folder swapped for a link to a folder outside",
+         [](const std::string& folder, const std::string&) {
+             testing::WriteFileAndFolders(folder + "sub/f", "x");
+         },
+         [](const std::string& folder, const std::string& out) {
+             ASSERT_EQ(::rename((folder + "sub").c_str(), (out + "-sub-away").c_str()), 0);
+             ASSERT_EQ(::symlink(out.c_str(), (folder + "sub").c_str()), 0);
+         }},
+        {"folder swapped for a file",
+         [](const std::string& folder, const std::string&) {
+             testing::WriteFileAndFolders(folder + "sub/f", "x");
+         },
+         [](const std::string& folder, const std::string& out) {
+             ASSERT_EQ(::rename((folder + "sub").c_str(), (out + "-file-away").c_str()), 0);
+             testing::WriteFile(folder + "sub", "x");
+         }},
+        {"file swapped for a folder",
+         [](const std::string& folder, const std::string&) { testing::WriteFile(folder + "sub", "x"); },
+         [](const std::string& folder, const std::string&) {
+             ASSERT_EQ(::unlink((folder + "sub").c_str()), 0);
+             testing::WriteFileAndFolders(folder + "sub/f", "x");
+         }},
+    };
+    for (const auto& c : cases) {
+        // RemovePrivateFolder asks no stop, so nothing is swapped during its walk.
+        for (const bool held : {true, false}) {
+            if (!held && c.swap != nullptr) {
+                continue;
+            }
+            SCOPED_TRACE(std::string(c.name) + (held ? ", through its held descriptor" : ", by its path"));
+            const TmpdirGuard guard(scene.Path());
+            const std::string folder = MakePrivateTempFolder();
+            UniqueFd marker = MarkFolderInUse(folder);
+            ASSERT_TRUE(marker.Valid());
+            c.plant(folder, outside);
+            bool swapped = false;
+            const std::size_t before = OpenDescriptors();
+            std::size_t most = before;
+            const auto stop = [&] {
+                if (!swapped && c.swap != nullptr) {
+                    c.swap(folder, outside);
+                }
+                swapped = true;
+                most = std::max(most, OpenDescriptors());
+                return false;
+            };
+            if (held) {
+                EXPECT_TRUE(RemoveHeldPrivateFolder(folder, marker.Get(), stop));
+            } else {
+                marker.Reset();
+                EXPECT_TRUE(RemovePrivateFolder(folder));
+            }
+            EXPECT_FALSE(testing::Exists(folder));
+            EXPECT_EQ(testing::ListTree(outside), outsideTree);
+            EXPECT_EQ(testing::ReadFile(outside + "/keep.txt"), "keep");
+            if (held) {
+                // The walk's own copy of the held descriptor, one per level below it, and the one
+                // that counts them.
+                EXPECT_LE(most, before + kDepth + 2);
+            }
+        }
     }
 }
 

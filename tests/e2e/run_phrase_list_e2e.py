@@ -240,8 +240,11 @@ def stop_and_replace(case):
     while a listing runs ends at once and leaves nothing behind."""
     pages = {"index.html": colour_page(YELLOW, marker="start"),
              "first.html": phrase_page((RED, GREEN, RED), "anchor chain")}
+    # Each entry is long enough that the listing takes a while, however fast the machine: a stop
+    # must land while it runs.
+    filler = "A line of the log that says nothing. " * 200
     for i in range(4000):
-        pages[f"log/entry{i:04}.txt"] = f"Entry {i}: the anchor chain held.\n"
+        pages[f"log/entry{i:04}.txt"] = f"Entry {i}: {filler}the anchor chain held.\n"
     book = case.make_book(pages)
     viewer = case.start(book)
     case.expect_page(YELLOW, "the first page")

@@ -31,6 +31,20 @@ MENU_ITEMS = ("Back", "Forward", "Open", "Home", "Search", "Print", "Select All"
 NOWHERE_TO_GO = {"Back", "Forward"}
 
 
+def find_bar_rows(tree):
+    """The rows of an accessible_tree() that belong to the find bar: its "Find:" label's siblings
+    and everything below them."""
+    for row, node in enumerate(tree):
+        if node["role"] == "label" and node["name"] == "Find:":
+            first = last = row
+            while first > 0 and tree[first - 1]["depth"] >= node["depth"]:
+                first -= 1
+            while last + 1 < len(tree) and tree[last + 1]["depth"] >= node["depth"]:
+                last += 1
+            return set(range(first, last + 1))
+    return set()
+
+
 class SettingsCase(Case):
     """A case whose screen carries an accessibility bus, so the viewer's widgets can be read."""
 
@@ -42,9 +56,15 @@ class SettingsCase(Case):
         return {node["name"]: set(node["states"]) for node in self.screen.accessible_tree() if node["role"] == role}
 
     def toolbar(self):
-        """{caption: shown} of the toolbar's buttons, once all six are published."""
-        buttons = wait_until("the toolbar's six buttons in the accessibility tree",
-                             lambda: len(self.widgets("push button")) >= 6 and self.widgets("push button"))
+        """{caption: shown} of the toolbar's buttons, once all six are published (the find bar's own
+        buttons left out)."""
+        def published():
+            tree = self.screen.accessible_tree()
+            find_bar = find_bar_rows(tree)
+            buttons = {node["name"]: set(node["states"]) for row, node in enumerate(tree)
+                       if node["role"] == "push button" and row not in find_bar}
+            return len(buttons) >= 6 and buttons
+        buttons = wait_until("the toolbar's six buttons in the accessibility tree", published)
         return {name: "showing" in states for name, states in buttons.items()}
 
     def page_menu(self):

@@ -267,14 +267,17 @@ def close_to(colour, expected, tolerance=24):
 
 def open_page_menu(screen, x, y, page_colour):
     """Right-clicks the page at (x, y), where it shows `page_colour`, until its menu is open there.
-    A right click while the window is still settling, or on a busy machine, can go unanswered."""
+    A right click while the window is still settling, or on a busy machine, can go unanswered. The
+    menu opens below the pointer, or above it where the screen has no room below."""
     screen.xdotool("mousemove", str(x), str(y))
+
+    def menu_shown():
+        return any(not close_to(screen.pixel(x + 30, y + dy), page_colour) for dy in (12, -12))
     for attempt in range(3):
         time.sleep(0.5)
         screen.xdotool("click", "3")
         try:
-            wait_until("the menu over the page", lambda: not close_to(screen.pixel(x + 30, y + 12), page_colour),
-                       timeout=5)
+            wait_until("the menu over the page", menu_shown, timeout=5)
             break
         except TestFailure:
             if attempt == 2:

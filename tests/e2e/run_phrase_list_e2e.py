@@ -242,7 +242,7 @@ def stop_and_replace(case):
              "first.html": phrase_page((RED, GREEN, RED), "anchor chain")}
     # Each entry is long enough that the listing takes a while, however fast the machine: a stop
     # must land while it runs.
-    filler = "A line of the log that says nothing. " * 200
+    filler = "A line of the log that says nothing. " * 1600
     for i in range(4000):
         pages[f"log/entry{i:04}.txt"] = f"Entry {i}: {filler}the anchor chain held.\n"
     book = case.make_book(pages)
@@ -250,8 +250,10 @@ def stop_and_replace(case):
     case.expect_page(YELLOW, "the first page")
     window = case.open_list()
     stop = stop_button(case, window)
-    case.screen.xdotool("type", "--delay", "20", "anchor chain")
-    case.screen.xdotool("key", "Return", "mousemove", str(stop[0]), str(stop[1]), "click", "1")
+    # The last letter, Enter and the click in one xdotool: no pause between the phrase's end and
+    # Enter in which the list would start on its own, before Enter (which then starts nothing new).
+    case.screen.xdotool("type", "--delay", "20", "anchor chai")
+    case.screen.xdotool("key", "n", "Return", "mousemove", str(stop[0]), str(stop[1]), "click", "1")
     stopped = case.expect_count(r"Stopped: \d+ pages? found", "the listing stopped")
     found = int(stopped.split()[1])
     if found >= 4001:

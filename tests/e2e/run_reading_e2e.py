@@ -331,8 +331,9 @@ def two_books_side_by_side(case):
         raise TestFailure(f"the other book's window moved back: {stepped_aside()}")
     if case.screen.outer_geometry(first_window) != first_place:
         raise TestFailure(f"the first book's window moved: {case.screen.outer_geometry(first_window)}")
-    # Both show their own page: the first still shows where the other does not cover it (below the
-    # page's marker text, which sits in its top-left corner).
+    # Both show their own page: the first, brought to the front as a reader would, still shows its
+    # page at its top-left corner (below the page's marker text there).
+    case.screen.xdotool("windowactivate", "--sync", first_window, check=False)
     x, y, _, _ = case.screen.geometry(first_window)
     other.wait_for_colour(x + 10, y + 49 + 40, RED, "the first book's page at its top-left corner")
 
